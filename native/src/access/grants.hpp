@@ -1,0 +1,13 @@
+#pragma once
+
+#include "skiff/acl.hpp"
+
+#include <string_view>
+
+namespace vantorra::access {
+
+// Grants every command the program lets pages call to window "main", once per pair of a local
+// grant and a remote grant for https pages of `site_host`.
+void add_grants(skiff::acl::CommandGrants& allowed_commands, std::string_view site_host);
+
+} // namespace vantorra::access

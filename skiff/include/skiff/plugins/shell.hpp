@@ -1,0 +1,19 @@
+#pragma once
+
+#include <memory>
+
+#include "skiff/plugin.hpp"
+
+namespace skiff::shell {
+
+// Opens addresses with the system's handler.
+class ShellPlugin final : public Plugin {
+  public:
+    std::string_view name() const override { return "shell"; }
+    bool handle_command(const AppHandle& app, std::string_view command, Invocation& invocation,
+                        std::span<const acl::CommandGrant> grants) override;
+};
+
+std::unique_ptr<Plugin> init();
+
+} // namespace skiff::shell

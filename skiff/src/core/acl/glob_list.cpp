@@ -1,0 +1,18 @@
+#include "skiff/acl.hpp"
+
+#include <algorithm>
+
+namespace skiff::acl {
+
+GlobList::GlobList(std::vector<GlobPattern> patterns) {
+    // An empty list shares nothing, so empty lists (most web-view lists) allocate nothing.
+    if (!patterns.empty())
+        patterns_ = std::make_shared<const std::vector<GlobPattern>>(std::move(patterns));
+}
+
+bool GlobList::any_matches(std::string_view text) const {
+    return std::ranges::any_of(
+        *this, [text](const GlobPattern& pattern) { return pattern.matches(text); });
+}
+
+} // namespace skiff::acl

@@ -1,0 +1,45 @@
+#pragma once
+
+// One compiled component of a URL pattern: its pattern string, its regular expression and the
+// names of its groups.
+
+#include "skiff/error.hpp"
+#include "skiff/url_pattern.hpp"
+#include "url_pattern/parts.hpp"
+#include "url_pattern/regex.hpp"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace skiff::detail {
+
+class Component {
+  public:
+    static Result<Component> compile(std::string_view input, EncodingCallback encoding_callback,
+                                     const PatternOptions& options);
+
+    const std::string& pattern_string() const noexcept { return pattern_string_; }
+    bool has_regexp_groups() const noexcept { return has_regexp_groups_; }
+
+    bool test(std::string_view input) const;
+    // The standard's "create a component match result"; false when the input does not match.
+    bool exec(std::string_view input, UrlPatternComponentResult& result) const;
+
+  private:
+    // Most components of real patterns are "*" or plain text; those are matched without the
+    // regular expression, with the same result.
+    enum class Shortcut { none, anything, exact };
+
+    std::string pattern_string_;
+    std::vector<std::string> group_names_;
+    bool has_regexp_groups_ = false;
+    Shortcut shortcut_ = Shortcut::none;
+    std::string exact_text_;
+    Regex regex_;
+};
+
+// Whether the protocol component matches one of the special schemes.
+bool matches_special_scheme(const Component& protocol);
+
+} // namespace skiff::detail

@@ -1,0 +1,122 @@
+#include "gtk/gtk_platform.hpp"
+
+#include "core/process_posix.hpp"
+#include "gtk/dialog.hpp"
+#include "gtk/extension_location.hpp"
+#include "gtk/loop_tasks.hpp"
+#include "gtk/notify.hpp"
+#include "gtk/tray.hpp"
+#include "gtk/window_backend.hpp"
+#include "gtk/window_geometry.hpp"
+
+#include <gtk/gtk.h>
+#include <string>
+#include <system_error>
+
+namespace skiff::gtk {
+
+GtkPlatform::~GtkPlatform() = default;
+
+Result<void> GtkPlatform::init(detail::EventSink& sink, const AppConfiguration& config) {
+    sink_ = &sink;
+    // Window-manager hints and key grabs are X11's; under Wayland this runs through XWayland.
+    gdk_set_allowed_backends("x11");
+    if (g_get_prgname() == nullptr) {
+        std::error_code error;
+        const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
+        if (!error)
+            g_set_prgname(executable.filename().c_str());
+    }
+    if (config.productName)
+        g_set_application_name(config.productName->c_str());
+    if (!gtk_init_check(nullptr, nullptr))
+        return fail("cannot open display");
+    auto extension = find_bridge_extension_directory();
+    if (!extension)
+        return std::unexpected(extension.error());
+    extension_directory_ = *extension;
+
+    loop_ = MainLoopPtr(g_main_loop_new(nullptr, FALSE));
+    shortcuts_ = std::make_unique<ShortcutGrabber>(sink);
+    return {};
+}
+
+void GtkPlatform::run_loop() {
+    if (!quit_asked_)
+        g_main_loop_run(loop_.get());
+}
+
+void GtkPlatform::run_nested_until(const std::function<bool()>& done) {
+    // Whatever makes `done` true arrives as loop work (a posted task, a dialog's answer), and
+    // that wakes the iteration.
+    while (!done())
+        g_main_context_iteration(nullptr, TRUE);
+}
+
+void GtkPlatform::quit() {
+    quit_asked_ = true;
+    if (loop_)
+        g_main_loop_quit(loop_.get());
+}
+
+void GtkPlatform::post(std::function<void()> task) {
+    post_to_loop(std::move(task));
+}
+
+Result<std::unique_ptr<detail::WindowBackend>>
+GtkPlatform::create_window(const WindowDefinition& definition, const detail::WebviewSetup& setup) {
+    if (sink_ == nullptr)
+        return fail("the platform has not been initialised");
+    if (!web_context_) {
+        auto context = WebContext::create(setup, extension_directory_);
+        if (!context)
+            return std::unexpected(context.error());
+        web_context_ = std::move(*context);
+    }
+    return std::make_unique<GtkWindowBackend>(definition, setup, web_context_->get(), *sink_);
+}
+
+std::vector<Monitor> GtkPlatform::monitors() {
+    return all_monitors();
+}
+
+Result<void> GtkPlatform::check_menu_item(const detail::MenuItemState& item) {
+    return gtk::check_menu_item(item);
+}
+
+Result<std::unique_ptr<detail::TrayBackend>> GtkPlatform::create_tray(const TrayIconSpec& spec) {
+    if (sink_ == nullptr)
+        return fail("the platform has not been initialised");
+    return gtk::create_tray(spec, *sink_);
+}
+
+void GtkPlatform::show_message_dialog(const dialog::MessageDialog& dialog,
+                                      std::function<void(bool)> on_answer) {
+    gtk::show_message_dialog(dialog, std::move(on_answer));
+}
+
+Result<std::unique_ptr<detail::ShortcutGrab>>
+GtkPlatform::grab_shortcut(const global_shortcut::Shortcut& shortcut) {
+    if (!shortcuts_)
+        return fail("the platform has not been initialised");
+    return shortcuts_->grab(shortcut);
+}
+
+Result<void> GtkPlatform::launch_process(std::string_view program,
+                                         std::span<const std::string> args) {
+    return detail::spawn_detached(program, args);
+}
+
+Result<void> GtkPlatform::show_notification(const std::string& title, const std::string& body) {
+    return gtk::show_notification(title, body);
+}
+
+} // namespace skiff::gtk
+
+namespace skiff::detail {
+
+std::unique_ptr<Platform> make_platform() {
+    return std::make_unique<gtk::GtkPlatform>();
+}
+
+} // namespace skiff::detail

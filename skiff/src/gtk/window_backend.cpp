@@ -1,0 +1,577 @@
+#include "gtk/window_backend.hpp"
+
+#include "gtk/command_bridge.hpp"
+#include "gtk/local_pages.hpp"
+#include "gtk/view_holder.hpp"
+#include "gtk/window_geometry.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <gdk/gdkx.h>
+#include <utility>
+
+namespace skiff::gtk {
+namespace {
+
+int logical(double pixels) {
+    return static_cast<int>(std::lround(pixels));
+}
+
+std::string valid_utf8(const std::string& text) {
+    GCharPtr valid(g_utf8_make_valid(text.data(), static_cast<gssize>(text.size())));
+    return valid.get();
+}
+
+constexpr auto maximised_or_fullscreen =
+    static_cast<GdkWindowState>(GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN);
+
+} // namespace
+
+GtkWindowBackend::GtkWindowBackend(const WindowDefinition& definition,
+                                   const detail::WebviewSetup& setup, WebKitWebContext* context,
+                                   detail::EventSink& sink)
+    : sink_(sink), label_(definition.label) {
+    abilities_ = {definition.resizable, definition.maximizable, definition.minimizable,
+                  definition.closable};
+    build_window(definition);
+    build_webview(setup, context);
+    connect_signals();
+    // Realized now, so that the window-manager hints are in place before the window is mapped
+    // and every query has a window to ask.
+    gtk_widget_realize(window_.get());
+    apply_abilities();
+
+    if (definition.maximized)
+        (void)maximize();
+    if (definition.fullscreen)
+        (void)set_fullscreen(true);
+    if (definition.visible)
+        gtk_widget_show(window_.get());
+    webkit_web_view_load_uri(view_.get(), setup.start_url.c_str());
+}
+
+GtkWindowBackend::~GtkWindowBackend() {
+    g_signal_handlers_disconnect_by_data(view_.get(), this);
+    g_signal_handlers_disconnect_by_data(window_.get(), this);
+    if (!destroyed_)
+        gtk_widget_destroy(window_.get());
+}
+
+void GtkWindowBackend::build_window(const WindowDefinition& definition) {
+    window_ = GObjectRef<GtkWidget>::retain(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    GtkWindow* win = window();
+    gtk_window_set_title(win, valid_utf8(definition.title).c_str());
+    gtk_window_set_default_size(win, logical(definition.width), logical(definition.height));
+    gtk_window_set_resizable(win, definition.resizable);
+    gtk_window_set_decorated(win, definition.decorations);
+    gtk_window_set_deletable(win, definition.closable);
+    gtk_window_set_focus_on_map(win, definition.focus);
+    gtk_window_set_keep_above(win, definition.alwaysOnTop);
+    gtk_window_set_keep_below(win, definition.alwaysOnBottom);
+    gtk_window_set_skip_taskbar_hint(win, definition.skipTaskbar);
+    if (definition.visibleOnAllWorkspaces)
+        gtk_window_stick(win);
+
+    GdkGeometry limits{};
+    unsigned mask = 0;
+    if (definition.minWidth || definition.minHeight) {
+        limits.min_width = logical(definition.minWidth.value_or(0));
+        limits.min_height = logical(definition.minHeight.value_or(0));
+        mask |= GDK_HINT_MIN_SIZE;
+    }
+    if (definition.maxWidth || definition.maxHeight) {
+        limits.max_width = logical(definition.maxWidth.value_or(G_MAXSHORT));
+        limits.max_height = logical(definition.maxHeight.value_or(G_MAXSHORT));
+        mask |= GDK_HINT_MAX_SIZE;
+    }
+    if (mask != 0)
+        gtk_window_set_geometry_hints(win, nullptr, &limits, static_cast<GdkWindowHints>(mask));
+
+    if (definition.x && definition.y)
+        gtk_window_move(win, logical(*definition.x), logical(*definition.y));
+    else if (definition.center)
+        gtk_window_set_position(win, GTK_WIN_POS_CENTER);
+
+    if (definition.theme) {
+        // GTK 3 keeps the preference per screen, not per window.
+        g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme",
+                     *definition.theme == Theme::dark, nullptr);
+    }
+}
+
+void GtkWindowBackend::build_webview(const detail::WebviewSetup& setup, WebKitWebContext* context) {
+    auto content = GObjectRef<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
+    for (const std::string& source : setup.init_scripts) {
+        WebKitUserScript* script =
+            webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_content_manager_add_script(content.get(), script);
+        webkit_user_script_unref(script);
+    }
+    view_ = GObjectRef<WebKitWebView>::retain(
+        WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                     "user-content-manager", content.get(), nullptr)));
+    set_local_pages(view_.get(), setup.assets);
+    native_ = std::make_unique<GtkNativeWebview>(view_.get());
+    GtkWidget* holder = view_holder_new();
+    gtk_container_add(GTK_CONTAINER(holder), GTK_WIDGET(view_.get()));
+    gtk_container_add(GTK_CONTAINER(window_.get()), holder);
+    gtk_widget_show_all(holder);
+}
+
+void GtkWindowBackend::connect_signals() {
+    GtkWidget* win = window_.get();
+    g_signal_connect(win, "delete-event", G_CALLBACK(on_delete), this);
+    g_signal_connect(win, "destroy", G_CALLBACK(on_destroy), this);
+    g_signal_connect_after(win, "realize", G_CALLBACK(on_realize), this);
+    g_signal_connect(win, "window-state-event", G_CALLBACK(on_window_state), this);
+    g_signal_connect(win, "configure-event", G_CALLBACK(on_configure), this);
+    g_signal_connect(win, "focus-in-event", G_CALLBACK(on_focus_change), this);
+    g_signal_connect(win, "focus-out-event", G_CALLBACK(on_focus_change), this);
+    WebKitWebView* view = view_.get();
+    g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
+    g_signal_connect(view, "user-message-received", G_CALLBACK(on_user_message), this);
+    g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
+}
+
+// Signal handlers. An EventSink call may end in the core dropping this backend (a hook that
+// closes the window), so each handler copies what it passes and touches nothing afterwards.
+
+gboolean GtkWindowBackend::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
+    auto& backend = *static_cast<GtkWindowBackend*>(self);
+    detail::EventSink& sink = backend.sink_;
+    const std::string label = backend.label_;
+    sink.close_requested(label);
+    return TRUE; // the core decides, and calls close() when nobody kept the window open
+}
+
+void GtkWindowBackend::on_destroy(GtkWidget*, gpointer self) {
+    auto& backend = *static_cast<GtkWindowBackend*>(self);
+    backend.destroyed_ = true;
+    detail::EventSink& sink = backend.sink_;
+    const std::string label = backend.label_;
+    sink.window_destroyed(label);
+}
+
+void GtkWindowBackend::on_realize(GtkWidget*, gpointer self) {
+    // GTK writes its own function hints at realize when the window is not deletable.
+    static_cast<GtkWindowBackend*>(self)->apply_abilities();
+}
+
+gboolean GtkWindowBackend::on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self) {
+    auto& backend = *static_cast<GtkWindowBackend*>(self);
+    if ((event->changed_mask & GDK_WINDOW_STATE_FULLSCREEN) != 0)
+        backend.fullscreen_ = (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+    // A hidden window keeps its state for when it is shown again (GTK maps it maximised or in
+    // full screen again), so a withdrawal does not count as leaving.
+    const bool left_both = (event->changed_mask & maximised_or_fullscreen) != 0 &&
+                           (event->new_window_state & maximised_or_fullscreen) == 0 &&
+                           (event->new_window_state & GDK_WINDOW_STATE_WITHDRAWN) == 0;
+    if ((event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0)
+        backend.remaximize_pending_ = false;
+    if (backend.fixed_size_lifted_ && left_both && !backend.remaximize_pending_) {
+        backend.fixed_size_lifted_ = false;
+        backend.apply_resizable();
+    }
+    return FALSE;
+}
+
+gboolean GtkWindowBackend::on_configure(GtkWidget*, GdkEventConfigure*, gpointer self) {
+    auto& backend = *static_cast<GtkWindowBackend*>(self);
+    const Rect outer = outer_rect(backend.window());
+    const PhysicalSize inner = inner_rect(backend.window()).size;
+    const bool moved = backend.last_position_ != outer.position;
+    const bool resized = backend.last_size_ != inner;
+    backend.last_position_ = outer.position;
+    backend.last_size_ = inner;
+    detail::EventSink& sink = backend.sink_;
+    const std::string label = backend.label_;
+    if (moved)
+        sink.window_event(label, window_event::Moved{outer.position});
+    if (resized)
+        sink.window_event(label, window_event::Resized{inner});
+    return FALSE;
+}
+
+gboolean GtkWindowBackend::on_focus_change(GtkWidget*, GdkEventFocus* event, gpointer self) {
+    auto& backend = *static_cast<GtkWindowBackend*>(self);
+    detail::EventSink& sink = backend.sink_;
+    const std::string label = backend.label_;
+    sink.window_event(label, window_event::Focused{event->in != FALSE});
+    return FALSE;
+}
+
+void GtkWindowBackend::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+    PageLoadPhase phase;
+    if (event == WEBKIT_LOAD_STARTED)
+        phase = PageLoadPhase::started;
+    else if (event == WEBKIT_LOAD_FINISHED)
+        phase = PageLoadPhase::finished;
+    else
+        return;
+    const char* uri = webkit_web_view_get_uri(view);
+    if (uri == nullptr || *uri == '\0')
+        return;
+    auto& backend = *static_cast<GtkWindowBackend*>(self);
+    detail::EventSink& sink = backend.sink_;
+    const std::string label = backend.label_;
+    const std::string url = uri;
+    sink.page_load(label, url, phase);
+}
+
+gboolean GtkWindowBackend::on_user_message(WebKitWebView*, WebKitUserMessage* message,
+                                           gpointer self) {
+    auto& backend = *static_cast<GtkWindowBackend*>(self);
+    detail::EventSink& sink = backend.sink_;
+    const std::string label = backend.label_;
+    return deliver_page_command(sink, label, message) ? TRUE : FALSE;
+}
+
+void GtkWindowBackend::on_web_process_terminated(WebKitWebView*,
+                                                 WebKitWebProcessTerminationReason reason,
+                                                 gpointer self) {
+    auto& backend = *static_cast<GtkWindowBackend*>(self);
+    std::fprintf(stderr, "skiff: the web process of window `%s` ended (%s)\n",
+                 backend.label_.c_str(),
+                 reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "memory limit" : "crashed");
+}
+
+// State kept by the shell.
+
+Result<void> GtkWindowBackend::check_alive() const {
+    if (destroyed_)
+        return fail("window `" + label_ + "` has been destroyed");
+    return {};
+}
+
+GdkWindowState GtkWindowBackend::window_state() const {
+    GdkWindow* gdk_window = gtk_widget_get_window(window_.get());
+    return gdk_window != nullptr ? gdk_window_get_state(gdk_window) : GdkWindowState{};
+}
+
+void GtkWindowBackend::apply_abilities() {
+    WindowAbilities effective = abilities_;
+    effective.resizable = gtk_window_get_resizable(window()) != FALSE;
+    apply_wm_functions(gtk_widget_get_window(window_.get()), effective);
+}
+
+void GtkWindowBackend::apply_resizable() {
+    const bool wanted = abilities_.resizable || fixed_size_lifted_;
+    if ((gtk_window_get_resizable(window()) != FALSE) != wanted) {
+        gtk_window_set_resizable(window(), wanted);
+        GdkWindow* gdk_window = gtk_widget_get_window(window_.get());
+        if (wanted && gdk_window != nullptr) {
+            // GTK would replace the fixed-size hints only at its next layout pass, after a
+            // maximise request sent now had already been refused; replace them at once.
+            GtkRequisition minimum{};
+            gtk_widget_get_preferred_size(window_.get(), &minimum, nullptr);
+            GdkGeometry hints{};
+            hints.min_width = std::max(minimum.width, 1);
+            hints.min_height = std::max(minimum.height, 1);
+            gdk_window_set_geometry_hints(gdk_window, &hints, GDK_HINT_MIN_SIZE);
+        }
+    }
+    apply_abilities();
+}
+
+void GtkWindowBackend::lift_fixed_size() {
+    if (abilities_.resizable || fixed_size_lifted_)
+        return;
+    fixed_size_lifted_ = true;
+    apply_resizable();
+}
+
+// Operations.
+
+Result<void> GtkWindowBackend::show() {
+    if (auto alive = check_alive(); !alive)
+        return alive;
+    if (!gtk_widget_get_visible(window_.get()) && position_when_hidden_)
+        gtk_window_move(window(), position_when_hidden_->first, position_when_hidden_->second);
+    position_when_hidden_.reset();
+    gtk_widget_show(window_.get());
+    if ((window_state() & GDK_WINDOW_STATE_ICONIFIED) != 0)
+        gtk_window_deiconify(window());
+    return {};
+}
+
+Result<void> GtkWindowBackend::hide() {
+    if (auto alive = check_alive(); !alive)
+        return alive;
+    if (!gtk_widget_get_visible(window_.get()))
+        return {};
+    if ((window_state() & maximised_or_fullscreen) == 0) {
+        int x = 0, y = 0;
+        gtk_window_get_position(window(), &x, &y);
+        position_when_hidden_.emplace(x, y);
+    }
+    gtk_widget_hide(window_.get());
+    return {};
+}
+
+Result<void> GtkWindowBackend::close() {
+    if (auto alive = check_alive(); !alive)
+        return alive;
+    // Reports window_destroyed, after which this backend may be gone: nothing follows.
+    gtk_widget_destroy(window_.get());
+    return {};
+}
+
+Result<void> GtkWindowBackend::set_focus() {
+    if (auto alive = check_alive(); !alive)
+        return alive;
+    // Presenting a hidden window would show it; focusing asks for no more than focus.
+    if (!gtk_widget_get_visible(window_.get()))
+        return {};
+    GdkWindow* gdk_window = gtk_widget_get_window(window_.get());
+    // A current server time, so that the window manager's focus-stealing prevention lets a
+    // request made outside any user event through.
+    const guint32 time =
+        GDK_IS_X11_WINDOW(gdk_window) ? gdk_x11_get_server_time(gdk_window) : GDK_CURRENT_TIME;
+    gtk_window_present_with_time(window(), time);
+    return {};
+}
+
+Result<void> GtkWindowBackend::maximize() {
+    if (auto alive = check_alive(); !alive)
+        return alive;
+    if (abilities_.maximizable)
+        lift_fixed_size();
+    gtk_window_maximize(window());
+    return {};
+}
+
+Result<void> GtkWindowBackend::unmaximize() {
+    if (auto alive = check_alive(); !alive)
+        return alive;
+    maximized_under_fullscreen_ = false;
+    remaximize_pending_ = false;
+    gtk_window_unmaximize(window());
+    return {};
+}
+
+Result<void> GtkWindowBackend::minimize() {
+    if (auto alive = check_alive(); !alive)
+        return alive;
+    gtk_window_iconify(window());
+    return {};
+}
+
+Result<void> GtkWindowBackend::set_title(const std::string& title) {
+    if (auto alive = check_alive(); !alive)
+        return alive;
+    gtk_window_set_title(window(), valid_utf8(title).c_str());
+    return {};
+}
+
+Result<void> GtkWindowBackend::set_maximizable(bool maximizable) {
+    if (auto alive = check_alive(); !alive)
+        return alive;
+    abilities_.maximizable = maximizable;
+    apply_abilities();
+    return {};
+}
+
+Result<void> GtkWindowBackend::set_resizable(bool resizable) {
+    if (auto alive = check_alive(); !alive)
+        return alive;
+    abilities_.resizable = resizable;
+    // Fixed-size hints on a maximised window would pin it at that size; they wait until it
+    // leaves the state.
+    if (!resizable && (window_state() & maximised_or_fullscreen) != 0)
+        fixed_size_lifted_ = true;
+    apply_resizable();
+    return {};
+}
+
+Result<void> GtkWindowBackend::set_fullscreen(bool fullscreen) {
+    if (auto alive = check_alive(); !alive)
+        return alive;
+    if (!fullscreen) {
+        fullscreen_ = false;
+        gtk_window_unfullscreen(window());
+        // The window manager may have forgotten (the window was hidden meanwhile) that the
+        // window was maximised before; it goes back to that state.
+        if (std::exchange(maximized_under_fullscreen_, false)) {
+            remaximize_pending_ = true;
+            gtk_window_maximize(window());
+        }
+        return {};
+    }
+    if (!fullscreen_)
+        maximized_under_fullscreen_ = (window_state() & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+    fullscreen_ = true;
+    lift_fixed_size();
+    // Without the window manager's support for naming the monitor, GTK would first move the
+    // window to the monitor's corner, and leaving full screen would put it there. A window
+    // manager that lacks it fills the monitor that holds the window, which is the one wanted.
+    GdkScreen* screen = gtk_widget_get_screen(window_.get());
+    const auto monitor = monitor_of(window());
+    if (monitor && GDK_IS_X11_SCREEN(screen) &&
+        gdk_x11_screen_supports_net_wm_hint(
+            screen, gdk_atom_intern_static_string("_NET_WM_FULLSCREEN_MONITORS")))
+        gtk_window_fullscreen_on_monitor(window(), screen, monitor->index);
+    else
+        gtk_window_fullscreen(window());
+    return {};
+}
+
+Result<void> GtkWindowBackend::set_outer_position(PhysicalPosition position) {
+    if (auto alive = check_alive(); !alive)
+        return alive;
+    // With the default north-west gravity the window manager puts the frame's top-left corner
+    // at the requested point.
+    const int scale = scale_of(window());
+    const int x = position.x / scale;
+    const int y = position.y / scale;
+    gtk_window_move(window(), x, y);
+    if (position_when_hidden_)
+        position_when_hidden_.emplace(x, y);
+    return {};
+}
+
+// Queries.
+
+Result<std::string> GtkWindowBackend::title() {
+    if (auto alive = check_alive(); !alive)
+        return std::unexpected(alive.error());
+    const char* text = gtk_window_get_title(window());
+    return std::string(text != nullptr ? text : "");
+}
+
+Result<bool> GtkWindowBackend::is_visible() {
+    if (auto alive = check_alive(); !alive)
+        return std::unexpected(alive.error());
+    return gtk_widget_get_visible(window_.get()) != FALSE;
+}
+
+Result<bool> GtkWindowBackend::is_maximizable() {
+    if (auto alive = check_alive(); !alive)
+        return std::unexpected(alive.error());
+    return abilities_.maximizable;
+}
+
+Result<bool> GtkWindowBackend::is_maximized() {
+    if (auto alive = check_alive(); !alive)
+        return std::unexpected(alive.error());
+    return (window_state() & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+}
+
+Result<bool> GtkWindowBackend::is_minimizable() {
+    if (auto alive = check_alive(); !alive)
+        return std::unexpected(alive.error());
+    return abilities_.minimizable;
+}
+
+Result<bool> GtkWindowBackend::is_minimized() {
+    if (auto alive = check_alive(); !alive)
+        return std::unexpected(alive.error());
+    return (window_state() & GDK_WINDOW_STATE_ICONIFIED) != 0;
+}
+
+Result<bool> GtkWindowBackend::is_resizable() {
+    if (auto alive = check_alive(); !alive)
+        return std::unexpected(alive.error());
+    return abilities_.resizable;
+}
+
+Result<bool> GtkWindowBackend::is_fullscreen() {
+    if (auto alive = check_alive(); !alive)
+        return std::unexpected(alive.error());
+    return fullscreen_;
+}
+
+Result<bool> GtkWindowBackend::is_focused() {
+    if (auto alive = check_alive(); !alive)
+        return std::unexpected(alive.error());
+    return gtk_window_is_active(window()) != FALSE;
+}
+
+Result<bool> GtkWindowBackend::is_decorated() {
+    if (auto alive = check_alive(); !alive)
+        return std::unexpected(alive.error());
+    return gtk_window_get_decorated(window()) != FALSE;
+}
+
+Result<bool> GtkWindowBackend::is_closable() {
+    if (auto alive = check_alive(); !alive)
+        return std::unexpected(alive.error());
+    return abilities_.closable;
+}
+
+Result<std::optional<Monitor>> GtkWindowBackend::current_monitor() {
+    if (auto alive = check_alive(); !alive)
+        return std::unexpected(alive.error());
+    if (auto found = monitor_of(window()))
+        return describe_monitor(found->monitor, found->index);
+    return std::optional<Monitor>();
+}
+
+Result<PhysicalPosition> GtkWindowBackend::outer_position() {
+    if (auto alive = check_alive(); !alive)
+        return std::unexpected(alive.error());
+    if (position_when_hidden_ && !gtk_widget_get_visible(window_.get())) {
+        const int scale = scale_of(window());
+        return PhysicalPosition{position_when_hidden_->first * scale,
+                                position_when_hidden_->second * scale};
+    }
+    return outer_rect(window()).position;
+}
+
+Result<PhysicalSize> GtkWindowBackend::outer_size() {
+    if (auto alive = check_alive(); !alive)
+        return std::unexpected(alive.error());
+    return outer_rect(window()).size;
+}
+
+Result<PhysicalPosition> GtkWindowBackend::inner_position() {
+    if (auto alive = check_alive(); !alive)
+        return std::unexpected(alive.error());
+    return inner_rect(window()).position;
+}
+
+Result<PhysicalSize> GtkWindowBackend::inner_size() {
+    if (auto alive = check_alive(); !alive)
+        return std::unexpected(alive.error());
+    return inner_rect(window()).size;
+}
+
+Result<double> GtkWindowBackend::scale_factor() {
+    if (auto alive = check_alive(); !alive)
+        return std::unexpected(alive.error());
+    return static_cast<double>(scale_of(window()));
+}
+
+// The web view.
+
+Result<void> GtkWindowBackend::run_script(const std::string& script) {
+    if (auto alive = check_alive(); !alive)
+        return alive;
+    webkit_web_view_evaluate_javascript(view_.get(), script.data(),
+                                        static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+    return {};
+}
+
+Result<void> GtkWindowBackend::with_native_webview(NativeWebviewClosure& closure) {
+    if (auto alive = check_alive(); !alive)
+        return alive;
+    closure(*native_);
+    return {};
+}
+
+Result<std::string> GtkWindowBackend::url() {
+    if (auto alive = check_alive(); !alive)
+        return std::unexpected(alive.error());
+    const char* uri = webkit_web_view_get_uri(view_.get());
+    return std::string(uri != nullptr ? uri : "");
+}
+
+Result<void> GtkWindowBackend::navigate(const std::string& url) {
+    if (auto alive = check_alive(); !alive)
+        return alive;
+    webkit_web_view_load_uri(view_.get(), url.c_str());
+    return {};
+}
+
+} // namespace skiff::gtk

@@ -1,0 +1,94 @@
+#include "gtk/window_geometry.hpp"
+
+#include <algorithm>
+#include <string>
+
+namespace skiff::gtk {
+namespace {
+
+PhysicalSize physical_size(int width, int height, int scale) {
+    return {static_cast<std::uint32_t>(std::max(width, 0) * scale),
+            static_cast<std::uint32_t>(std::max(height, 0) * scale)};
+}
+
+bool on_screen(GtkWindow* window) {
+    return gtk_widget_get_mapped(GTK_WIDGET(window)) &&
+           gtk_widget_get_window(GTK_WIDGET(window)) != nullptr;
+}
+
+} // namespace
+
+int scale_of(GtkWindow* window) {
+    return gtk_widget_get_scale_factor(GTK_WIDGET(window));
+}
+
+Rect outer_rect(GtkWindow* window) {
+    const int scale = scale_of(window);
+    if (on_screen(window)) {
+        GdkRectangle frame{};
+        gdk_window_get_frame_extents(gtk_widget_get_window(GTK_WIDGET(window)), &frame);
+        return {{frame.x * scale, frame.y * scale},
+                physical_size(frame.width, frame.height, scale)};
+    }
+    int x = 0, y = 0, width = 0, height = 0;
+    gtk_window_get_position(window, &x, &y);
+    gtk_window_get_size(window, &width, &height);
+    return {{x * scale, y * scale}, physical_size(width, height, scale)};
+}
+
+Rect inner_rect(GtkWindow* window) {
+    const int scale = scale_of(window);
+    int x = 0, y = 0, width = 0, height = 0;
+    if (on_screen(window)) {
+        GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window));
+        gdk_window_get_origin(gdk_window, &x, &y);
+        width = gdk_window_get_width(gdk_window);
+        height = gdk_window_get_height(gdk_window);
+    } else {
+        gtk_window_get_position(window, &x, &y);
+        gtk_window_get_size(window, &width, &height);
+    }
+    return {{x * scale, y * scale}, physical_size(width, height, scale)};
+}
+
+Monitor describe_monitor(GdkMonitor* monitor, int index) {
+    GdkRectangle area{};
+    gdk_monitor_get_geometry(monitor, &area);
+    const int scale = gdk_monitor_get_scale_factor(monitor);
+    const char* model = gdk_monitor_get_model(monitor);
+    return Monitor{
+        .name = model != nullptr ? model : "monitor " + std::to_string(index),
+        .position = {area.x * scale, area.y * scale},
+        .size = physical_size(area.width, area.height, scale),
+        .scale_factor = static_cast<double>(scale),
+    };
+}
+
+std::vector<Monitor> all_monitors() {
+    GdkDisplay* display = gdk_display_get_default();
+    std::vector<Monitor> monitors;
+    if (display == nullptr)
+        return monitors;
+    const int count = gdk_display_get_n_monitors(display);
+    for (int i = 0; i < count; ++i)
+        monitors.push_back(describe_monitor(gdk_display_get_monitor(display, i), i));
+    return monitors;
+}
+
+std::optional<MonitorOfWindow> monitor_of(GtkWindow* window) {
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
+    GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window));
+    if (display == nullptr || gdk_window == nullptr)
+        return std::nullopt;
+    GdkMonitor* monitor = gdk_display_get_monitor_at_window(display, gdk_window);
+    if (monitor == nullptr)
+        return std::nullopt;
+    const int count = gdk_display_get_n_monitors(display);
+    for (int i = 0; i < count; ++i) {
+        if (gdk_display_get_monitor(display, i) == monitor)
+            return MonitorOfWindow{monitor, i};
+    }
+    return std::nullopt;
+}
+
+} // namespace skiff::gtk

@@ -1,0 +1,30 @@
+#pragma once
+
+// Where a window and the monitors are, in physical pixels (GDK speaks scaled pixels).
+
+#include "skiff/geometry.hpp"
+
+#include <gtk/gtk.h>
+#include <optional>
+#include <vector>
+
+namespace skiff::gtk {
+
+int scale_of(GtkWindow* window);
+
+// The frame included; for a window not on screen, where and how large it will be when shown.
+Rect outer_rect(GtkWindow* window);
+// The client area.
+Rect inner_rect(GtkWindow* window);
+
+Monitor describe_monitor(GdkMonitor* monitor, int index);
+std::vector<Monitor> all_monitors();
+
+// The monitor the window is on (most of it), with its number on the screen.
+struct MonitorOfWindow {
+    GdkMonitor* monitor;
+    int index;
+};
+std::optional<MonitorOfWindow> monitor_of(GtkWindow* window);
+
+} // namespace skiff::gtk

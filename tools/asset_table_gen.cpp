@@ -1,0 +1,248 @@
+// Build-time generator of the compiled-in front end: compresses each file as one Brotli stream
+// and writes a C++ source defining vantorra::embedded_front_end, a perfect-hash table over the
+// files' paths, with the content-security hashes of the named scripts.
+//
+// usage: asset_table_gen OUT.cpp [--script-hash PATH]... PATH FILE [PATH FILE]...
+//   PATH  the file's path in the table, for example "/index.html"; table order = argument order
+//   --script-hash PATH  adds "'sha256-" + Base64(SHA-256 of PATH's file) + "'" to the script
+//                       hashes of every page
+
+#include "asset_table_layout.hpp"
+#include "skiff/error.hpp"
+
+#include <algorithm>
+#include <brotli/encode.h>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <glib.h>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+struct Asset {
+    std::string path;
+    std::string file;
+    std::vector<std::uint8_t> bytes;
+    std::vector<std::uint8_t> compressed;
+};
+
+struct Layout {
+    std::uint64_t seed;
+    std::vector<std::uint16_t> slots;
+};
+
+using skiff::fail;
+using skiff::Result;
+
+Result<std::vector<std::uint8_t>> read_file(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return fail("cannot open " + file);
+    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                    std::istreambuf_iterator<char>()};
+    if (in.bad())
+        return fail("cannot read " + file);
+    return bytes;
+}
+
+Result<std::vector<std::uint8_t>> brotli_compress(const std::vector<std::uint8_t>& bytes,
+                                                  const std::string& file) {
+    std::vector<std::uint8_t> out(BrotliEncoderMaxCompressedSize(bytes.size()));
+    std::size_t size = out.size();
+    if (out.empty() ||
+        !BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC,
+                               bytes.size(), bytes.data(), &size, out.data()))
+        return fail("Brotli compression failed for " + file);
+    out.resize(size);
+    return out;
+}
+
+// "'sha256-" + Base64(SHA-256(bytes)) + "'"
+Result<std::string> script_hash_source(const std::vector<std::uint8_t>& bytes) {
+    std::unique_ptr<GChecksum, decltype(&g_checksum_free)> checksum(
+        g_checksum_new(G_CHECKSUM_SHA256), &g_checksum_free);
+    g_checksum_update(checksum.get(), bytes.data(), static_cast<gssize>(bytes.size()));
+    guint8 digest[32];
+    gsize digest_size = sizeof digest;
+    g_checksum_get_digest(checksum.get(), digest, &digest_size);
+    if (digest_size != sizeof digest)
+        return fail("unexpected SHA-256 digest size");
+    std::unique_ptr<gchar, decltype(&g_free)> base64(g_base64_encode(digest, digest_size), &g_free);
+    return "'sha256-" + std::string(base64.get()) + "'";
+}
+
+// Smallest table (from one slot per key up) and first seed that give every key a slot of its own.
+Result<Layout> find_perfect_hash(const std::vector<Asset>& assets) {
+    constexpr std::uint64_t seeds_per_size = 1 << 16;
+    for (std::size_t size = assets.size(); size < vantorra::empty_asset_slot; ++size) {
+        for (std::uint64_t seed = 0; seed < seeds_per_size; ++seed) {
+            std::vector<std::uint16_t> slots(size, vantorra::empty_asset_slot);
+            bool clash = false;
+            for (std::size_t i = 0; i < assets.size() && !clash; ++i) {
+                std::uint16_t& slot = slots[vantorra::asset_path_hash(seed, assets[i].path) % size];
+                clash = slot != vantorra::empty_asset_slot;
+                slot = static_cast<std::uint16_t>(i);
+            }
+            if (!clash)
+                return Layout{seed, std::move(slots)};
+        }
+    }
+    return fail("no perfect hash found");
+}
+
+// A C++ string literal; octal escapes are always three digits so no following character joins
+// them.
+std::string cpp_literal(std::string_view text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c >= 0x20 && c < 0x7f && c != '?') {
+            out += static_cast<char>(c);
+        } else {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\%03o", c);
+            out += escaped;
+        }
+    }
+    return out + "\"";
+}
+
+void write_bytes(std::ostream& out, const std::vector<std::uint8_t>& bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        out << (i % 16 == 0 ? "\n    " : " ") << static_cast<unsigned>(bytes[i]) << ',';
+    }
+    out << '\n';
+}
+
+Result<std::string> generate(const std::vector<Asset>& assets,
+                             const std::vector<std::string>& script_hashes, const Layout& layout) {
+    std::ostringstream out;
+    out << "// Generated by tools/asset_table_gen. Do not edit.\n"
+           "#include <cstdint>\n\n"
+           "#include \"embedded_front_end.hpp\"\n\n"
+           "namespace vantorra {\n\n"
+           "namespace {\n\n";
+    for (std::size_t i = 0; i < assets.size(); ++i) {
+        out << "// " << assets[i].path << ": " << assets[i].bytes.size() << " bytes, "
+            << assets[i].compressed.size() << " compressed\n";
+        if (assets[i].compressed.empty())
+            return fail("empty Brotli stream for " + assets[i].file);
+        out << "constexpr std::uint8_t asset_" << i << "[] = {";
+        write_bytes(out, assets[i].compressed);
+        out << "};\n\n";
+    }
+    out << "constexpr skiff::AssetEntry entries[] = {\n";
+    for (std::size_t i = 0; i < assets.size(); ++i)
+        out << "    {" << cpp_literal(assets[i].path) << ", asset_" << i << "},\n";
+    out << "};\n\nconstexpr std::uint16_t slots[] = {";
+    for (std::size_t i = 0; i < layout.slots.size(); ++i)
+        out << (i == 0 ? "" : ", ") << layout.slots[i];
+    out << "};\n\n";
+    if (!script_hashes.empty()) {
+        out << "constexpr skiff::CspHash csp_hashes_for_every_page[] = {\n";
+        for (const std::string& source : script_hashes)
+            out << "    {skiff::CspHashKind::script, " << cpp_literal(source) << "},\n";
+        out << "};\n\n";
+    }
+    out << "} // namespace\n\n"
+           "constexpr AssetTableLayout embedded_front_end{\n"
+           "    .entries = entries,\n"
+           "    .slots = slots,\n"
+           "    .seed = "
+        << layout.seed << "ULL,\n"
+        << "    .csp_hashes_for_every_page = "
+        << (script_hashes.empty() ? "{}" : "csp_hashes_for_every_page") << ",\n"
+        << "    .csp_hashes_per_page = {},\n"
+           "};\n\n"
+           "// The compiler checks that every path finds its own entry.\n";
+    for (std::size_t i = 0; i < assets.size(); ++i)
+        out << "static_assert(find_asset(embedded_front_end, " << cpp_literal(assets[i].path)
+            << ") == &entries[" << i << "]);\n";
+    out << "\n} // namespace vantorra\n";
+    return out.str();
+}
+
+Result<> write_file(const std::string& file, const std::string& text) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out)
+        return fail("cannot write " + file);
+    return {};
+}
+
+Result<> run(int argc, char** argv) {
+    if (argc < 4)
+        return fail("usage: asset_table_gen OUT.cpp [--script-hash PATH]... PATH FILE "
+                    "[PATH FILE]...");
+    const std::string output = argv[1];
+    std::vector<std::string> hashed_paths;
+    std::vector<Asset> assets;
+    std::set<std::string, std::less<>> seen;
+    for (int i = 2; i < argc; i += 2) {
+        std::string_view arg = argv[i];
+        if (i + 1 >= argc)
+            return fail(std::string(arg) + " needs a second argument");
+        if (arg == "--script-hash") {
+            hashed_paths.emplace_back(argv[i + 1]);
+            continue;
+        }
+        if (arg.empty())
+            return fail("empty path");
+        if (!seen.emplace(arg).second)
+            return fail("path " + std::string(arg) + " given twice");
+        assets.push_back(Asset{std::string(arg), argv[i + 1], {}, {}});
+    }
+    if (assets.empty())
+        return fail("no files given");
+    if (assets.size() >= vantorra::empty_asset_slot)
+        return fail("too many files");
+
+    for (Asset& asset : assets) {
+        auto bytes = read_file(asset.file);
+        if (!bytes)
+            return std::unexpected(bytes.error());
+        asset.bytes = std::move(*bytes);
+        auto compressed = brotli_compress(asset.bytes, asset.file);
+        if (!compressed)
+            return std::unexpected(compressed.error());
+        asset.compressed = std::move(*compressed);
+    }
+    std::vector<std::string> script_hashes;
+    for (const std::string& path : hashed_paths) {
+        auto asset = std::ranges::find(assets, path, &Asset::path);
+        if (asset == assets.end())
+            return fail("--script-hash " + path + " is not in the table");
+        auto source = script_hash_source(asset->bytes);
+        if (!source)
+            return std::unexpected(source.error());
+        script_hashes.push_back(std::move(*source));
+    }
+    auto layout = find_perfect_hash(assets);
+    if (!layout)
+        return std::unexpected(layout.error());
+    auto text = generate(assets, script_hashes, *layout);
+    if (!text)
+        return std::unexpected(text.error());
+    return write_file(output, *text);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (auto done = run(argc, argv); !done) {
+        std::fprintf(stderr, "asset_table_gen: %s\n", done.error().text().c_str());
+        return 1;
+    }
+    return 0;
+}
