@@ -33,11 +33,16 @@ install(TARGETS skiff_bridge_extension LIBRARY DESTINATION "${SKIFF_WEB_EXTENSIO
 add_library(skiff_gtk STATIC
     "${_skiff_gtk_repo}/skiff/src/gtk/command_bridge.cpp"
     "${_skiff_gtk_repo}/skiff/src/gtk/content_type.cpp"
+    "${_skiff_gtk_repo}/skiff/src/gtk/desktop_theme.cpp"
     "${_skiff_gtk_repo}/skiff/src/gtk/extension_location.cpp"
+    "${_skiff_gtk_repo}/skiff/src/gtk/file_chooser_options.cpp"
+    "${_skiff_gtk_repo}/skiff/src/gtk/file_dialog.cpp"
     "${_skiff_gtk_repo}/skiff/src/gtk/gtk_platform.cpp"
     "${_skiff_gtk_repo}/skiff/src/gtk/local_pages.cpp"
     "${_skiff_gtk_repo}/skiff/src/gtk/loop_tasks.cpp"
     "${_skiff_gtk_repo}/skiff/src/gtk/native_webview.cpp"
+    "${_skiff_gtk_repo}/skiff/src/gtk/prompt_dialog.cpp"
+    "${_skiff_gtk_repo}/skiff/src/gtk/script_dialogs.cpp"
     "${_skiff_gtk_repo}/skiff/src/gtk/trusted_certificate.cpp"
     "${_skiff_gtk_repo}/skiff/src/gtk/view_holder.cpp"
     "${_skiff_gtk_repo}/skiff/src/gtk/web_context.cpp"
@@ -57,6 +62,8 @@ add_dependencies(skiff_gtk skiff_bridge_extension)
 if(BUILD_TESTING)
     add_executable(skiff_gtk_tests
         "${_skiff_gtk_repo}/tests/unit/gtk/content_type_test.cpp"
+        "${_skiff_gtk_repo}/tests/unit/gtk/desktop_theme_test.cpp"
+        "${_skiff_gtk_repo}/tests/unit/gtk/file_chooser_options_test.cpp"
         "${_skiff_gtk_repo}/tests/unit/gtk/local_asset_path_test.cpp"
         "${_skiff_gtk_repo}/tests/unit/gtk/trusted_certificate_test.cpp")
     target_link_libraries(skiff_gtk_tests PRIVATE skiff_gtk GTest::gtest_main)

@@ -102,8 +102,13 @@ class Handler(BaseHTTPRequestHandler):
     def read_body(self) -> bytes | None:
         length = int(self.headers.get("Content-Length") or 0)
         if length > MAX_BODY:
+            # Read and dropped, so the sender gets the answer rather than a reset connection.
+            while length > 0:
+                chunk = self.rfile.read(min(length, 1 << 16))
+                if not chunk:
+                    break
+                length -= len(chunk)
             self.answer(413, b"too large", "text/plain")
-            self.close_connection = True
             return None
         return self.rfile.read(length) if length else b""
 

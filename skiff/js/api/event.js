@@ -38,6 +38,8 @@
       if (unlisten) unlisten();
       handler(message);
     }, options);
+    // The event may have come before the listener's id did.
+    if (fired) unlisten();
     return unlisten;
   }
 

@@ -11,7 +11,6 @@
     save: function (options) { return invoke("plugin:dialog|save", { options: options || {} }); }
   };
   Object.defineProperty(skiff, "dialog", { value: Object.freeze(dialog), enumerable: true });
-  // Native dialogs in place of the page's own; they answer asynchronously.
-  window.alert = function (message) { return dialog.message(message); };
-  window.confirm = function (message) { return dialog.confirm(message); };
+  // The page's own alert, confirm and prompt stay: the shell shows them as native dialogs and
+  // they answer synchronously, as pages expect (a Promise from confirm() would always be true).
 })();

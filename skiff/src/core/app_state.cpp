@@ -152,6 +152,9 @@ void AppState::page_load(const std::string& label, std::string_view url, PageLoa
         }
         for (const auto& plugin : current)
             plugin->on_page_load(handle, info);
+        // The shell's own groups drop what the page before this one left behind.
+        for (const auto& group : command_groups)
+            group->on_page_load(handle, info);
     });
 }
 

@@ -1,8 +1,10 @@
 #include "gtk/gtk_platform.hpp"
 
 #include "core/process_posix.hpp"
+#include "gtk/desktop_theme.hpp"
 #include "gtk/dialog.hpp"
 #include "gtk/extension_location.hpp"
+#include "gtk/file_dialog.hpp"
 #include "gtk/loop_tasks.hpp"
 #include "gtk/notify.hpp"
 #include "gtk/tray.hpp"
@@ -31,6 +33,8 @@ Result<void> GtkPlatform::init(detail::EventSink& sink, const AppConfiguration& 
         g_set_application_name(config.productName->c_str());
     if (!gtk_init_check(nullptr, nullptr))
         return fail("cannot open display");
+    app_name_ = config.productName.value_or("");
+    desktop_prefers_dark_ = settings_prefer_dark();
     auto extension = find_bridge_extension_directory();
     if (!extension)
         return std::unexpected(extension.error());
@@ -73,7 +77,8 @@ GtkPlatform::create_window(const WindowDefinition& definition, const detail::Web
             return std::unexpected(context.error());
         web_context_ = std::move(*context);
     }
-    return std::make_unique<GtkWindowBackend>(definition, setup, web_context_->get(), *sink_);
+    return std::make_unique<GtkWindowBackend>(definition, setup, web_context_->get(), *sink_,
+                                              app_name_);
 }
 
 std::vector<Monitor> GtkPlatform::monitors() {
@@ -109,6 +114,27 @@ Result<void> GtkPlatform::launch_process(std::string_view program,
 
 Result<void> GtkPlatform::show_notification(const std::string& title, const std::string& body) {
     return gtk::show_notification(title, body);
+}
+
+std::optional<Monitor> GtkPlatform::primary_monitor() {
+    return gtk::primary_monitor();
+}
+
+Result<PhysicalPosition> GtkPlatform::cursor_position() {
+    if (auto position = pointer_position())
+        return *position;
+    return fail("the cursor position is unknown: there is no pointer");
+}
+
+Result<Theme> GtkPlatform::system_theme() {
+    if (sink_ == nullptr)
+        return fail("the platform has not been initialised");
+    return desktop_theme(desktop_prefers_dark_);
+}
+
+void GtkPlatform::show_file_dialog(const dialog::FileDialog& dialog,
+                                   std::function<void(FileDialogAnswer)> on_answer) {
+    gtk::show_file_dialog(dialog, std::move(on_answer));
 }
 
 } // namespace skiff::gtk

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <glib.h>
 #include <memory>
+#include <string>
 
 namespace skiff::gtk {
 
@@ -39,10 +40,19 @@ class GtkPlatform final : public detail::Platform {
                                 std::span<const std::string> args) override;
     Result<void> show_notification(const std::string& title, const std::string& body) override;
 
+    std::optional<Monitor> primary_monitor() override;
+    Result<PhysicalPosition> cursor_position() override;
+    Result<Theme> system_theme() override;
+    void show_file_dialog(const dialog::FileDialog& dialog,
+                          std::function<void(FileDialogAnswer)> on_answer) override;
+
   private:
     using MainLoopPtr = std::unique_ptr<GMainLoop, GFreeWith<g_main_loop_unref>>;
 
     detail::EventSink* sink_ = nullptr;
+    std::string app_name_; // titles pages' alert, confirm and prompt dialogs
+    // As the desktop set it: a window's own theme changes GTK's setting for the whole screen.
+    bool desktop_prefers_dark_ = false;
     std::filesystem::path extension_directory_;
     MainLoopPtr loop_;
     bool quit_asked_ = false;

@@ -2,6 +2,7 @@
 
 #include "gtk/command_bridge.hpp"
 #include "gtk/local_pages.hpp"
+#include "gtk/script_dialogs.hpp"
 #include "gtk/view_holder.hpp"
 #include "gtk/window_geometry.hpp"
 
@@ -29,8 +30,8 @@ constexpr auto maximised_or_fullscreen =
 
 GtkWindowBackend::GtkWindowBackend(const WindowDefinition& definition,
                                    const detail::WebviewSetup& setup, WebKitWebContext* context,
-                                   detail::EventSink& sink)
-    : sink_(sink), label_(definition.label) {
+                                   detail::EventSink& sink, std::string app_name)
+    : sink_(sink), label_(definition.label), app_name_(std::move(app_name)) {
     abilities_ = {definition.resizable, definition.maximizable, definition.minimizable,
                   definition.closable};
     build_window(definition);
@@ -131,6 +132,7 @@ void GtkWindowBackend::connect_signals() {
     WebKitWebView* view = view_.get();
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
     g_signal_connect(view, "user-message-received", G_CALLBACK(on_user_message), this);
+    g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), this);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
 }
 
@@ -225,6 +227,17 @@ gboolean GtkWindowBackend::on_user_message(WebKitWebView*, WebKitUserMessage* me
     detail::EventSink& sink = backend.sink_;
     const std::string label = backend.label_;
     return deliver_page_command(sink, label, message) ? TRUE : FALSE;
+}
+
+gboolean GtkWindowBackend::on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog,
+                                            gpointer self) {
+    auto& backend = *static_cast<GtkWindowBackend*>(self);
+    std::string title = backend.app_name_;
+    if (title.empty()) {
+        const char* window_title = gtk_window_get_title(backend.window());
+        title = window_title != nullptr ? window_title : "";
+    }
+    return answer_script_dialog(dialog, title);
 }
 
 void GtkWindowBackend::on_web_process_terminated(WebKitWebView*,
@@ -571,6 +584,21 @@ Result<void> GtkWindowBackend::navigate(const std::string& url) {
     if (auto alive = check_alive(); !alive)
         return alive;
     webkit_web_view_load_uri(view_.get(), url.c_str());
+    return {};
+}
+
+Result<void> GtkWindowBackend::toggle_devtools() {
+    if (auto alive = check_alive(); !alive)
+        return alive;
+    WebKitWebInspector* inspector = webkit_web_view_get_inspector(view_.get());
+    // The inspector has a view of its own only while it is open, however it was opened or
+    // closed (its own close button, the page's context menu).
+    if (webkit_web_inspector_get_web_view(inspector) != nullptr) {
+        webkit_web_inspector_close(inspector);
+        return {};
+    }
+    webkit_settings_set_enable_developer_extras(webkit_web_view_get_settings(view_.get()), TRUE);
+    webkit_web_inspector_show(inspector);
     return {};
 }
 

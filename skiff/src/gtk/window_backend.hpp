@@ -18,9 +18,10 @@ namespace skiff::gtk {
 class GtkWindowBackend final : public detail::WindowBackend {
   public:
     // Builds the window (hidden unless the definition says visible) and starts loading the
-    // start page.
+    // start page. `app_name` titles the page's alert, confirm and prompt dialogs; without it,
+    // the window's title does.
     GtkWindowBackend(const WindowDefinition& definition, const detail::WebviewSetup& setup,
-                     WebKitWebContext* context, detail::EventSink& sink);
+                     WebKitWebContext* context, detail::EventSink& sink, std::string app_name);
     ~GtkWindowBackend() override;
 
     GtkWindowBackend(const GtkWindowBackend&) = delete;
@@ -61,6 +62,7 @@ class GtkWindowBackend final : public detail::WindowBackend {
     Result<void> with_native_webview(NativeWebviewClosure& closure) override;
     Result<std::string> url() override;
     Result<void> navigate(const std::string& url) override;
+    Result<void> toggle_devtools() override;
 
   private:
     void build_window(const WindowDefinition& definition);
@@ -86,11 +88,13 @@ class GtkWindowBackend final : public detail::WindowBackend {
     static gboolean on_focus_change(GtkWidget*, GdkEventFocus* event, gpointer self);
     static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
     static gboolean on_user_message(WebKitWebView*, WebKitUserMessage* message, gpointer self);
+    static gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer self);
     static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                                           gpointer self);
 
     detail::EventSink& sink_;
     std::string label_;
+    std::string app_name_;
     GObjectRef<GtkWidget> window_;
     GObjectRef<WebKitWebView> view_;
     std::unique_ptr<GtkNativeWebview> native_;

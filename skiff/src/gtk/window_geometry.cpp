@@ -75,6 +75,34 @@ std::vector<Monitor> all_monitors() {
     return monitors;
 }
 
+std::optional<Monitor> primary_monitor() {
+    GdkDisplay* display = gdk_display_get_default();
+    const int count = display != nullptr ? gdk_display_get_n_monitors(display) : 0;
+    if (count == 0)
+        return std::nullopt;
+    // X11 has no primary monitor unless one was set (xrandr --primary).
+    GdkMonitor* primary = gdk_display_get_primary_monitor(display);
+    for (int i = 0; i < count; ++i) {
+        if (gdk_display_get_monitor(display, i) == primary)
+            return describe_monitor(primary, i);
+    }
+    return describe_monitor(gdk_display_get_monitor(display, 0), 0);
+}
+
+std::optional<PhysicalPosition> pointer_position() {
+    GdkDisplay* display = gdk_display_get_default();
+    GdkSeat* seat = display != nullptr ? gdk_display_get_default_seat(display) : nullptr;
+    GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
+    if (pointer == nullptr)
+        return std::nullopt;
+    int x = 0, y = 0;
+    gdk_device_get_position(pointer, nullptr, &x, &y);
+    // GDK gives scaled pixels; the monitor under the pointer says by how much.
+    GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, x, y);
+    const int scale = monitor != nullptr ? gdk_monitor_get_scale_factor(monitor) : 1;
+    return PhysicalPosition{x * scale, y * scale};
+}
+
 std::optional<MonitorOfWindow> monitor_of(GtkWindow* window) {
     GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
     GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window));

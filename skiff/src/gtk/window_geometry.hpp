@@ -19,6 +19,11 @@ Rect inner_rect(GtkWindow* window);
 
 Monitor describe_monitor(GdkMonitor* monitor, int index);
 std::vector<Monitor> all_monitors();
+// The one the desktop calls primary, else the first; nothing without a display or monitor.
+std::optional<Monitor> primary_monitor();
+
+// Where the pointer is on the whole screen; nothing without a display or a pointer.
+std::optional<PhysicalPosition> pointer_position();
 
 // The monitor the window is on (most of it), with its number on the screen.
 struct MonitorOfWindow {

@@ -1,0 +1,16 @@
+#pragma once
+
+// A page's alert, confirm and prompt as native dialogs. The page waits for the answer as these
+// calls require; the event loop does not.
+
+#include <string>
+#include <webkit2/webkit2.h>
+
+namespace skiff::gtk {
+
+// For the web view's "script-dialog" signal: shows `dialog` with `title` (the application's name,
+// never anything the page chose) and answers it once the user has. A page that asks whether it
+// may be left is let go at once. Returns TRUE: the dialog is handled.
+gboolean answer_script_dialog(WebKitScriptDialog* dialog, const std::string& title);
+
+} // namespace skiff::gtk
