@@ -37,6 +37,7 @@ add_library(skiff_gtk STATIC
     "${_skiff_gtk_repo}/skiff/src/gtk/extension_location.cpp"
     "${_skiff_gtk_repo}/skiff/src/gtk/file_chooser_options.cpp"
     "${_skiff_gtk_repo}/skiff/src/gtk/file_dialog.cpp"
+    "${_skiff_gtk_repo}/skiff/src/gtk/frame_extents.cpp"
     "${_skiff_gtk_repo}/skiff/src/gtk/gtk_platform.cpp"
     "${_skiff_gtk_repo}/skiff/src/gtk/local_pages.cpp"
     "${_skiff_gtk_repo}/skiff/src/gtk/loop_tasks.cpp"

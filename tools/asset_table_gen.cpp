@@ -8,6 +8,7 @@
 //                       hashes of every page
 
 #include "asset_table_layout.hpp"
+#include "generator_main.hpp"
 #include "skiff/error.hpp"
 
 #include <algorithm>
@@ -41,6 +42,7 @@ struct Layout {
 
 using skiff::fail;
 using skiff::Result;
+using vantorra::tools::write_file;
 
 Result<std::vector<std::uint8_t>> read_file(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
@@ -172,15 +174,6 @@ Result<std::string> generate(const std::vector<Asset>& assets,
     return out.str();
 }
 
-Result<> write_file(const std::string& file, const std::string& text) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out)
-        return fail("cannot write " + file);
-    return {};
-}
-
 Result<> run(int argc, char** argv) {
     if (argc < 4)
         return fail("usage: asset_table_gen OUT.cpp [--script-hash PATH]... PATH FILE "
@@ -240,9 +233,5 @@ Result<> run(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (auto done = run(argc, argv); !done) {
-        std::fprintf(stderr, "asset_table_gen: %s\n", done.error().text().c_str());
-        return 1;
-    }
-    return 0;
+    return vantorra::tools::generator_main("asset_table_gen", run, argc, argv);
 }

@@ -3,6 +3,7 @@
 //
 // usage: icon_rgba_gen IN.png OUT.cpp
 
+#include "generator_main.hpp"
 #include "skiff/error.hpp"
 
 #include <cstdint>
@@ -17,6 +18,7 @@ namespace {
 
 using skiff::fail;
 using skiff::Result;
+using vantorra::tools::write_file;
 
 constexpr png_uint_32 icon_size = 32;
 
@@ -82,15 +84,6 @@ std::string generate(const DecodedImage& image) {
     return out.str();
 }
 
-Result<> write_file(const std::string& file, const std::string& text) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out)
-        return fail("cannot write " + file);
-    return {};
-}
-
 Result<> run(int argc, char** argv) {
     if (argc != 3)
         return fail("usage: icon_rgba_gen IN.png OUT.cpp");
@@ -105,9 +98,5 @@ Result<> run(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (auto done = run(argc, argv); !done) {
-        std::fprintf(stderr, "icon_rgba_gen: %s\n", done.error().text().c_str());
-        return 1;
-    }
-    return 0;
+    return vantorra::tools::generator_main("icon_rgba_gen", run, argc, argv);
 }

@@ -29,6 +29,7 @@ Routes:
                                   query field is empty (empty: the default)
   POST /control/login-location    body: where the next login leads instead of a game page, a
                                   path with query and fragment (empty: a game page as above)
+  /api/...                        the page-API console (api_pages.py)
   any other path                  a game-like page that shows its path and query
 """
 
@@ -44,6 +45,7 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import parse_qs, urlsplit
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import api_pages  # noqa: E402
 import pages  # noqa: E402
 
 MAX_BODY = 1 << 20
@@ -151,6 +153,8 @@ class Handler(BaseHTTPRequestHandler):
             return self.answer(code, f"status {code}".encode(), "text/plain")
         if path == "/favicon.ico":
             return self.answer(404, b"", "text/plain")
+        if api_pages.serve_get(self, path, params):
+            return
         sound = params.get("sound") == ["1"]
         return self.answer(200, pages.game(path, query, sound))
 
@@ -172,6 +176,8 @@ class Handler(BaseHTTPRequestHandler):
             return self.answer(204)
         if url.path == "/vtra/client/login.php":
             return self.log_in(body)
+        if api_pages.serve_post(self, url.path, url.query, body):
+            return
         return self.answer(404, b"no such form", "text/plain")
 
     def do_DELETE(self):

@@ -61,6 +61,9 @@ class Invocation {
 
   private:
     Result<const Json*> find_arg(std::string_view key) const;
+    template <class T>
+    Result<T> typed_arg(std::string_view key, bool (Json::*is_type)() const noexcept,
+                        std::string_view expected) const;
     Error arg_error(std::string_view key, std::string_view cause) const;
 
     std::string command_;

@@ -89,31 +89,27 @@ std::string unexpected_type(const Json& value, std::string_view expected) {
 
 } // namespace
 
-Result<std::string> Invocation::string_arg(std::string_view key) const {
+template <class T>
+Result<T> Invocation::typed_arg(std::string_view key, bool (Json::*is_type)() const noexcept,
+                                std::string_view expected) const {
     auto value = find_arg(key);
     if (!value)
         return std::unexpected(value.error());
-    if (!(*value)->is_string())
-        return std::unexpected(arg_error(key, unexpected_type(**value, "a string")));
-    return (*value)->get<std::string>();
+    if (!((**value).*is_type)())
+        return std::unexpected(arg_error(key, unexpected_type(**value, expected)));
+    return (*value)->get<T>();
+}
+
+Result<std::string> Invocation::string_arg(std::string_view key) const {
+    return typed_arg<std::string>(key, &Json::is_string, "a string");
 }
 
 Result<bool> Invocation::bool_arg(std::string_view key) const {
-    auto value = find_arg(key);
-    if (!value)
-        return std::unexpected(value.error());
-    if (!(*value)->is_boolean())
-        return std::unexpected(arg_error(key, unexpected_type(**value, "a boolean")));
-    return (*value)->get<bool>();
+    return typed_arg<bool>(key, &Json::is_boolean, "a boolean");
 }
 
 Result<double> Invocation::number_arg(std::string_view key) const {
-    auto value = find_arg(key);
-    if (!value)
-        return std::unexpected(value.error());
-    if (!(*value)->is_number())
-        return std::unexpected(arg_error(key, unexpected_type(**value, "a number")));
-    return (*value)->get<double>();
+    return typed_arg<double>(key, &Json::is_number, "a number");
 }
 
 Result<Json> Invocation::json_arg(std::string_view key) const {

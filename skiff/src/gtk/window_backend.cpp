@@ -1,6 +1,7 @@
 #include "gtk/window_backend.hpp"
 
 #include "gtk/command_bridge.hpp"
+#include "gtk/frame_extents.hpp"
 #include "gtk/local_pages.hpp"
 #include "gtk/script_dialogs.hpp"
 #include "gtk/view_holder.hpp"
@@ -180,16 +181,16 @@ gboolean GtkWindowBackend::on_window_state(GtkWidget*, GdkEventWindowState* even
 
 gboolean GtkWindowBackend::on_configure(GtkWidget*, GdkEventConfigure*, gpointer self) {
     auto& backend = *static_cast<GtkWindowBackend*>(self);
-    const Rect outer = outer_rect(backend.window());
-    const PhysicalSize inner = inner_rect(backend.window()).size;
-    const bool moved = backend.last_position_ != outer.position;
+    const PhysicalPosition position = outer_position_of(backend.window());
+    const PhysicalSize inner = inner_size_of(backend.window());
+    const bool moved = backend.last_position_ != position;
     const bool resized = backend.last_size_ != inner;
-    backend.last_position_ = outer.position;
+    backend.last_position_ = position;
     backend.last_size_ = inner;
     detail::EventSink& sink = backend.sink_;
     const std::string label = backend.label_;
     if (moved)
-        sink.window_event(label, window_event::Moved{outer.position});
+        sink.window_event(label, window_event::Moved{position});
     if (resized)
         sink.window_event(label, window_event::Resized{inner});
     return FALSE;
@@ -255,6 +256,14 @@ Result<void> GtkWindowBackend::check_alive() const {
     if (destroyed_)
         return fail("window `" + label_ + "` has been destroyed");
     return {};
+}
+
+std::optional<PhysicalPosition> GtkWindowBackend::position_kept_while_hidden() const {
+    if (!position_when_hidden_ || gtk_widget_get_visible(window_.get()))
+        return std::nullopt;
+    const int scale = scale_of(window());
+    return PhysicalPosition{position_when_hidden_->first * scale,
+                            position_when_hidden_->second * scale};
 }
 
 GdkWindowState GtkWindowBackend::window_state() const {
@@ -523,12 +532,9 @@ Result<std::optional<Monitor>> GtkWindowBackend::current_monitor() {
 Result<PhysicalPosition> GtkWindowBackend::outer_position() {
     if (auto alive = check_alive(); !alive)
         return std::unexpected(alive.error());
-    if (position_when_hidden_ && !gtk_widget_get_visible(window_.get())) {
-        const int scale = scale_of(window());
-        return PhysicalPosition{position_when_hidden_->first * scale,
-                                position_when_hidden_->second * scale};
-    }
-    return outer_rect(window()).position;
+    if (auto kept = position_kept_while_hidden())
+        return *kept;
+    return outer_position_of(window());
 }
 
 Result<PhysicalSize> GtkWindowBackend::outer_size() {
@@ -540,13 +546,17 @@ Result<PhysicalSize> GtkWindowBackend::outer_size() {
 Result<PhysicalPosition> GtkWindowBackend::inner_position() {
     if (auto alive = check_alive(); !alive)
         return std::unexpected(alive.error());
+    if (auto kept = position_kept_while_hidden()) {
+        const FrameExtents frame = expected_frame_extents(gtk_widget_get_window(window_.get()));
+        return PhysicalPosition{kept->x + frame.left, kept->y + frame.top};
+    }
     return inner_rect(window()).position;
 }
 
 Result<PhysicalSize> GtkWindowBackend::inner_size() {
     if (auto alive = check_alive(); !alive)
         return std::unexpected(alive.error());
-    return inner_rect(window()).size;
+    return inner_size_of(window());
 }
 
 Result<double> GtkWindowBackend::scale_factor() {

@@ -72,6 +72,8 @@ class GtkWindowBackend final : public detail::WindowBackend {
     Result<void> check_alive() const;
     GtkWindow* window() const { return GTK_WINDOW(window_.get()); }
     GdkWindowState window_state() const;
+    // The frame's top-left corner that show() will restore; nothing unless hidden by hide().
+    std::optional<PhysicalPosition> position_kept_while_hidden() const;
 
     // GTK's resizable flag, which sets the size hints, follows the kept flag except while the
     // window is (being) maximised or in full screen: fixed-size hints make a window manager

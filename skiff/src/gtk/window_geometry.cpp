@@ -1,5 +1,7 @@
 #include "gtk/window_geometry.hpp"
 
+#include "gtk/frame_extents.hpp"
+
 #include <algorithm>
 #include <string>
 
@@ -30,25 +32,51 @@ Rect outer_rect(GtkWindow* window) {
         return {{frame.x * scale, frame.y * scale},
                 physical_size(frame.width, frame.height, scale)};
     }
-    int x = 0, y = 0, width = 0, height = 0;
-    gtk_window_get_position(window, &x, &y);
-    gtk_window_get_size(window, &width, &height);
-    return {{x * scale, y * scale}, physical_size(width, height, scale)};
+    const PhysicalSize inner = inner_size_of(window);
+    const FrameExtents frame = expected_frame_extents(gtk_widget_get_window(GTK_WIDGET(window)));
+    return {outer_position_of(window),
+            {inner.width + static_cast<std::uint32_t>(std::max(frame.left + frame.right, 0)),
+             inner.height + static_cast<std::uint32_t>(std::max(frame.top + frame.bottom, 0))}};
 }
 
 Rect inner_rect(GtkWindow* window) {
     const int scale = scale_of(window);
-    int x = 0, y = 0, width = 0, height = 0;
     if (on_screen(window)) {
         GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window));
+        int x = 0, y = 0;
         gdk_window_get_origin(gdk_window, &x, &y);
+        return {{x * scale, y * scale}, inner_size_of(window)};
+    }
+    const PhysicalPosition corner = outer_position_of(window);
+    const FrameExtents frame = expected_frame_extents(gtk_widget_get_window(GTK_WIDGET(window)));
+    return {{corner.x + frame.left, corner.y + frame.top}, inner_size_of(window)};
+}
+
+PhysicalPosition outer_position_of(GtkWindow* window) {
+    const int scale = scale_of(window);
+    if (on_screen(window)) {
+        GdkRectangle frame{};
+        gdk_window_get_frame_extents(gtk_widget_get_window(GTK_WIDGET(window)), &frame);
+        return {frame.x * scale, frame.y * scale};
+    }
+    // With the default north-west gravity, the place GTK will ask for is where the window
+    // manager puts the frame's top-left corner.
+    int x = 0, y = 0;
+    gtk_window_get_position(window, &x, &y);
+    return {x * scale, y * scale};
+}
+
+PhysicalSize inner_size_of(GtkWindow* window) {
+    const int scale = scale_of(window);
+    int width = 0, height = 0;
+    if (on_screen(window)) {
+        GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window));
         width = gdk_window_get_width(gdk_window);
         height = gdk_window_get_height(gdk_window);
     } else {
-        gtk_window_get_position(window, &x, &y);
         gtk_window_get_size(window, &width, &height);
     }
-    return {{x * scale, y * scale}, physical_size(width, height, scale)};
+    return physical_size(width, height, scale);
 }
 
 Monitor describe_monitor(GdkMonitor* monitor, int index) {

@@ -12,10 +12,15 @@ namespace skiff::gtk {
 
 int scale_of(GtkWindow* window);
 
-// The frame included; for a window not on screen, where and how large it will be when shown.
+// The frame included; for a window not on screen, where and how large it will be when shown,
+// with the frame the window manager says it will add (see expected_frame_extents).
 Rect outer_rect(GtkWindow* window);
-// The client area.
+// The client area; likewise.
 Rect inner_rect(GtkWindow* window);
+// The frame's top-left corner, and the client area's size: neither needs a word from the window
+// manager.
+PhysicalPosition outer_position_of(GtkWindow* window);
+PhysicalSize inner_size_of(GtkWindow* window);
 
 Monitor describe_monitor(GdkMonitor* monitor, int index);
 std::vector<Monitor> all_monitors();
