@@ -4,14 +4,13 @@ tray, the dialogs, the notification service, the keyboard and the stand-in xdg-o
 
 import json
 import os
-import subprocess
 
 import pytest
 
 from harness import a11y
 from harness.client import Client, TITLE, game_title, start_client
 from harness.display import SCREEN
-from harness.procs import stop_pid
+from harness.silent_bus import silent_session_bus
 from harness.wait import holds_for, wait_until
 from test_client_access import Console, granted_commands, open_console, run_all
 
@@ -371,12 +370,12 @@ def test_page_registers_a_global_shortcut_and_receives_its_presses(client, site,
     assert console.run(f"return await {shortcuts}.isRegistered('ctrl+alt+j');") is True
     assert "already registered" in console.error(f"await {shortcuts}.register('f11', () => 0);")
 
-    def presses():
+    def reached():
         found = [b for b in site.bodies("page-shortcut") if b["ch"] == console.channel]
         return found if len(found) >= 2 else None
 
     x.key("ctrl+alt+j")
-    presses = wait_until(presses, "the press and release to reach the page")
+    presses = wait_until(reached, "the press and release to reach the page")
     assert [(p["shortcut"], p["state"]) for p in presses] == \
         [("Ctrl+Alt+J", "Pressed"), ("Ctrl+Alt+J", "Released")]
 
@@ -414,41 +413,15 @@ def test_notifications_reach_the_notification_service(client, site, desktop):
         "await window.__SKIFF__.notification.cancel([1]);")
 
 
-# A session bus that can start no service: neither a notification service nor a second
-# accessibility bus, whose launcher would take over the desktop's accessibility socket.
-SILENT_BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC
- "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir={dir}</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-"""
-
-
 def test_notification_without_a_service_is_an_error_reply(launch, client_bin, site, desktop,
                                                           tmp_path):
-    config = tmp_path / "silent-bus.conf"
-    config.write_text(SILENT_BUS_CONFIG.format(dir=tmp_path))
-    bus = subprocess.run(["dbus-daemon", f"--config-file={config}", "--fork",
-                          "--print-address=1", "--print-pid=1"], capture_output=True, text=True,
-                         check=True, env=desktop.env).stdout.split("\n")
-    try:
-        app = launch([client_bin], name="vantorra",
-                     extra_env={"DBUS_SESSION_BUS_ADDRESS": bus[0]})
+    with silent_session_bus(tmp_path, desktop.env) as bus:
+        app = launch([client_bin], name="vantorra", extra_env={"DBUS_SESSION_BUS_ADDRESS": bus})
         client = Client(app, site)
         client.wait_page("/vtra/client/login.php")
         console = open_console(client, site)
         assert console.error("await window.__SKIFF__.notification.sendNotification('无人接收');")
         assert client.running()
-    finally:
-        stop_pid(int(bus[1]))
 
 
 @pytest.mark.parametrize("key, answer", [("Return", True), ("Escape", False)])

@@ -1,14 +1,13 @@
 """Desktop services of the gtk backend, through the fixture: the tray icon in trayer and its
 menu, message dialogs, global shortcuts, launched processes and notifications."""
 
-import subprocess
 
 import pytest
 
 from harness import a11y, tray
 from harness.display import TRAY_HEIGHT
 from harness.fixture import start_fixture
-from harness.procs import stop_pid
+from harness.silent_bus import silent_session_bus
 from harness.wait import holds_for, wait_until
 
 TRAY = {
@@ -243,16 +242,12 @@ def test_notification_reaches_the_notification_service(launch, fixture_bin, site
                "the notification on the screen")
 
 
-def test_notification_without_a_service_is_an_error(launch, fixture_bin, site, desktop):
-    bus = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1",
-                          "--print-pid=1"], capture_output=True, text=True, check=True,
-                         env=desktop.env).stdout.split("\n")
-    try:
+def test_notification_without_a_service_is_an_error(launch, fixture_bin, site, desktop,
+                                                    tmp_path):
+    with silent_session_bus(tmp_path, desktop.env) as bus:
         url = site.invoke_page(notify_calls("nobody listens"), tag="silent")
         app = launch([fixture_bin, "--acl-site", "127.0.0.1:47443", url], name="fixture",
-                     extra_env={"DBUS_SESSION_BUS_ADDRESS": bus[0]})
+                     extra_env={"DBUS_SESSION_BUS_ADDRESS": bus})
         result = site.wait_for_event("invoke", tag="silent")
         assert not result["ok"] and result["error"], result
         assert app.running()
-    finally:
-        stop_pid(int(bus[1]))
