@@ -106,10 +106,6 @@ def test_event_emitted_by_the_page_comes_back_to_its_listener(client, site):
         "await window.__SKIFF__.event.emit('bad name; alert(1)', 1);")
 
 
-@pytest.mark.xfail(strict=True, reason=(
-    "page callbacks are run in the top document only (call_back -> run_script_in_page), so a "
-    "listener registered from a frame of the maker's page never hears its events; shortcut "
-    "presses and menu and tray actions registered from a frame are lost the same way"))
 def test_listener_in_a_frame_of_the_maker_page_gets_its_event(client, site):
     top = open_console(client, site)
     child = Console(site)

@@ -14,11 +14,20 @@
 
 namespace skiff {
 
+// The document of a frame, as the engine numbers it: a frame's id stays while it loads other
+// documents, the generation counts them.
+struct FrameRef {
+    std::uint64_t id = 0;
+    std::uint32_t generation = 0;
+    bool main = true;
+};
+
 // Who sent a page command, as the engine knows it: nothing page script can set decides this.
 struct Caller {
     std::string window_label;
     std::string webview_label;
     acl::Origin origin;
+    FrameRef frame;
 };
 
 using RawBytes = std::vector<std::uint8_t>;

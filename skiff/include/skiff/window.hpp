@@ -14,6 +14,7 @@
 namespace skiff {
 
 class AppHandle;
+struct FrameRef;
 namespace detail {
 struct WindowState;
 struct CloseRequestState;
@@ -81,6 +82,8 @@ class WebviewWindow {
 
     // The web view.
     Result<void> run_script_in_page(std::string script) const;
+    // Runs `script` in one frame's document, if that document is still there.
+    Result<void> run_script_in_frame(FrameRef frame, std::string script) const;
     // Runs `closure` once on the event-loop thread with the native web view.
     Result<void> with_native_webview(NativeWebviewClosure closure) const;
     Result<Url> url() const;

@@ -61,7 +61,9 @@ Result<Invocation> parse_invocation(const CommandSource& source, std::string_vie
     if (!origin)
         return std::unexpected(origin.error());
     return Invocation(cmd->get<std::string>(), std::move(*payload),
-                      Caller{source.window_label, source.window_label, std::move(*origin)}, reply);
+                      Caller{source.window_label, source.window_label, std::move(*origin),
+                             FrameRef{source.frame_id, source.frame_generation, source.main_frame}},
+                      reply);
 }
 
 void dispatch_invocation(AppState& app, Invocation invocation) {

@@ -71,6 +71,12 @@ class WindowBackend {
     virtual Result<double> scale_factor() = 0;
 
     virtual Result<void> run_script(const std::string& script) = 0;
+    // The main frame's document is the page; other frames need a backend that reaches them.
+    virtual Result<void> run_script_in_frame(const FrameRef& frame, const std::string& script) {
+        if (frame.main)
+            return run_script(script);
+        return fail("scripts cannot be run in frames on this platform");
+    }
     virtual Result<void> with_native_webview(NativeWebviewClosure& closure) = 0;
     virtual Result<std::string> url() = 0;
     virtual Result<void> navigate(const std::string& url) = 0;
@@ -98,6 +104,8 @@ struct CommandSource {
     std::string window_label;
     std::string frame_url;
     bool main_frame = true;
+    std::uint64_t frame_id = 0;
+    std::uint32_t frame_generation = 0;
 };
 
 class EventSink {

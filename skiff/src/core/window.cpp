@@ -89,6 +89,12 @@ Result<void> WebviewWindow::run_script_in_page(std::string script) const {
     });
 }
 
+Result<void> WebviewWindow::run_script_in_frame(FrameRef frame, std::string script) const {
+    return with_backend(state_, [frame, script = std::move(script)](WindowBackend& backend) {
+        return backend.run_script_in_frame(frame, script);
+    });
+}
+
 Result<void> WebviewWindow::with_native_webview(NativeWebviewClosure closure) const {
     return with_backend(state_, [closure = std::move(closure)](WindowBackend& backend) mutable {
         return backend.with_native_webview(closure);

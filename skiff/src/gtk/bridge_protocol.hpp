@@ -10,9 +10,15 @@ namespace skiff::gtk::bridge {
 // The extension defines this read-only function in the main world of every frame.
 inline constexpr const char* native_function = "__skiff_ipc";
 
-// Web process -> UI process: (request text, the frame's URL, whether it is the main frame).
+// Web process -> UI process: (request text, the frame's URL, whether it is the main frame, the
+// frame's id, the generation of its document).
 inline constexpr const char* call_message = "skiff.invoke";
-inline constexpr const char* call_format = "(ssb)";
+inline constexpr const char* call_format = "(ssbtu)";
+
+// UI process -> web process: run (script) in the document (frame id, generation), if it is still
+// the frame's current one.
+inline constexpr const char* run_message = "skiff.run";
+inline constexpr const char* run_format = "(tus)";
 
 // UI process -> web process, as the reply to a call: (ok, JSON text when ok, else error text).
 inline constexpr const char* reply_message = "skiff.reply";

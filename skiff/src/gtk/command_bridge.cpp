@@ -69,7 +69,9 @@ bool deliver_page_command(detail::EventSink& sink, const std::string& window_lab
     const char* request = nullptr;
     const char* frame_url = nullptr;
     gboolean main_frame = FALSE;
-    g_variant_get(params, "(&s&sb)", &request, &frame_url, &main_frame);
+    guint64 frame_id = 0;
+    guint32 generation = 0;
+    g_variant_get(params, "(&s&sbtu)", &request, &frame_url, &main_frame, &frame_id, &generation);
     const std::string_view request_text(request);
     if (request_text.size() > bridge::max_request_bytes) {
         send_reply(message, false, "the command request is too large");
@@ -78,7 +80,8 @@ bool deliver_page_command(detail::EventSink& sink, const std::string& window_lab
 
     auto pending = std::make_shared<PendingReply>(GObjectRef<WebKitUserMessage>::retain(message));
     InvokeReply reply([pending](Result<Json> result) { pending->answer(std::move(result)); });
-    const detail::CommandSource source{window_label, frame_url, main_frame != FALSE};
+    const detail::CommandSource source{window_label, frame_url, main_frame != FALSE, frame_id,
+                                       generation};
     sink.page_command(source, request_text, std::move(reply));
     return true;
 }

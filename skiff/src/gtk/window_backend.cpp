@@ -1,5 +1,6 @@
 #include "gtk/window_backend.hpp"
 
+#include "gtk/bridge_protocol.hpp"
 #include "gtk/command_bridge.hpp"
 #include "gtk/frame_extents.hpp"
 #include "gtk/local_pages.hpp"
@@ -573,6 +574,24 @@ Result<void> GtkWindowBackend::run_script(const std::string& script) {
     webkit_web_view_evaluate_javascript(view_.get(), script.data(),
                                         static_cast<gssize>(script.size()), nullptr, nullptr,
                                         nullptr, nullptr, nullptr);
+    return {};
+}
+
+Result<void> GtkWindowBackend::run_script_in_frame(const FrameRef& frame,
+                                                   const std::string& script) {
+    if (frame.main)
+        return run_script(script);
+    if (auto alive = check_alive(); !alive)
+        return alive;
+    // Only the web process can reach a frame; it runs the script if the frame still shows the
+    // same document.
+    GCharPtr valid(g_utf8_make_valid(script.data(), static_cast<gssize>(script.size())));
+    webkit_web_view_send_message_to_page(
+        view_.get(),
+        webkit_user_message_new(bridge::run_message,
+                                g_variant_new(bridge::run_format, static_cast<guint64>(frame.id),
+                                              static_cast<guint32>(frame.generation), valid.get())),
+        nullptr, nullptr, nullptr);
     return {};
 }
 

@@ -59,6 +59,7 @@ class GtkWindowBackend final : public detail::WindowBackend {
     Result<double> scale_factor() override;
 
     Result<void> run_script(const std::string& script) override;
+    Result<void> run_script_in_frame(const FrameRef& frame, const std::string& script) override;
     Result<void> with_native_webview(NativeWebviewClosure& closure) override;
     Result<std::string> url() override;
     Result<void> navigate(const std::string& url) override;

@@ -68,7 +68,7 @@ TEST(Greet, RawBytesCallIsRejectedAndHandled) {
     std::optional<skiff::Result<skiff::Json>> answer;
     skiff::Invocation invocation(
         "greet", skiff::RawBytes{'n', 'a', 'm', 'e'},
-        skiff::Caller{"main", "main", skiff::acl::Origin::local()},
+        skiff::Caller{"main", "main", skiff::acl::Origin::local(), {}},
         skiff::InvokeReply([&](skiff::Result<skiff::Json> result) { answer = std::move(result); }));
 
     EXPECT_TRUE(handle_invoke(std::move(invocation)));

@@ -160,7 +160,8 @@ TEST(Bridge, TheCallerIsTheFrameTheEngineNamed) {
 
 TEST(InvokeArguments, ErrorsNameTheKeyTheCommandAndTheCause) {
     auto invocation = [](Json args) {
-        return Invocation("greet", std::move(args), Caller{"main", "main", acl::Origin::local()},
+        return Invocation("greet", std::move(args),
+                          Caller{"main", "main", acl::Origin::local(), {}},
                           InvokeReply([](Result<Json>) {}));
     };
     EXPECT_EQ(invocation({{"name", "x"}}).string_arg("name").value(), "x");

@@ -26,7 +26,8 @@ Result<PageCallback> read_page_callback(const Invocation& invocation, std::strin
             arg_error(invocation, "document",
                       fmt::format("a document token is 1 to {} letters, digits, '-' or '_'",
                                   max_document_token)));
-    return PageCallback{invocation.caller().window_label, *id, std::move(*document)};
+    return PageCallback{invocation.caller().window_label, *id, std::move(*document),
+                        invocation.caller().frame};
 }
 
 std::string script_literal(const Json& value) {
@@ -45,7 +46,7 @@ void call_back(const AppHandle& app, const PageCallback& callback, const Json& p
     auto window = app.find_webview_window(callback.window_label);
     if (!window)
         return;
-    (void)window->run_script_in_page(callback_script(callback, payload));
+    (void)window->run_script_in_frame(callback.frame, callback_script(callback, payload));
 }
 
 } // namespace skiff::detail::commands

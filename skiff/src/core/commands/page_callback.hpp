@@ -21,6 +21,8 @@ struct PageCallback {
     // document and differ between frames, so a call carries the token of the document that owns
     // the number and runs only there. Absent when the page sent none.
     std::optional<std::string> document;
+    // The frame document that registered it: the call runs there and nowhere else.
+    FrameRef frame;
 };
 
 // Reads the callback number under `key` and the optional `document` token of the call.

@@ -161,8 +161,10 @@ void start_call(JSCValue* resolve, JSCValue* reject, gpointer data) {
     FrameRecord& frame = *binding->frame;
     const std::string request_text = valid_utf8(text.get());
     const std::string frame_url = valid_utf8(webkit_frame_get_uri(frame.frame));
-    GVariant* params = g_variant_new(call_format, request_text.c_str(), frame_url.c_str(),
-                                     webkit_frame_is_main_frame(frame.frame));
+    GVariant* params =
+        g_variant_new(call_format, request_text.c_str(), frame_url.c_str(),
+                      webkit_frame_is_main_frame(frame.frame),
+                      static_cast<guint64>(webkit_frame_get_id(frame.frame)), binding->generation);
     ++frame.in_flight;
     auto call = std::make_unique<PendingCall>(PendingCall{GObjectRef<JSCValue>::retain(resolve),
                                                           GObjectRef<JSCValue>::retain(reject),
@@ -220,6 +222,33 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
                                           function.get());
 }
 
+// Runs a script the UI process addressed to one document of one frame; a frame that has gone or
+// moved on to another document gets nothing.
+gboolean on_page_message(WebKitWebPage*, WebKitUserMessage* message, gpointer) {
+    if (g_strcmp0(webkit_user_message_get_name(message), run_message) != 0)
+        return FALSE;
+    GVariant* params = webkit_user_message_get_parameters(message);
+    if (params == nullptr || !g_variant_is_of_type(params, G_VARIANT_TYPE(run_format)))
+        return TRUE;
+    guint64 frame_id = 0;
+    guint32 generation = 0;
+    const char* script = nullptr;
+    g_variant_get(params, "(tu&s)", &frame_id, &generation, &script);
+    auto found = state().frames.find(frame_id);
+    if (found == state().frames.end() || found->second->frame == nullptr ||
+        found->second->generation != generation)
+        return TRUE;
+    auto context = GObjectRef<JSCContext>::adopt(webkit_frame_get_js_context_for_script_world(
+        found->second->frame, webkit_script_world_get_default()));
+    auto ignored = GObjectRef<JSCValue>::adopt(jsc_context_evaluate(context.get(), script, -1));
+    jsc_context_clear_exception(context.get());
+    return TRUE;
+}
+
+void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
+    g_signal_connect(page, "user-message-received", G_CALLBACK(on_page_message), nullptr);
+}
+
 Limits limits_from(const GVariant* data) {
     Limits limits;
     auto* variant = const_cast<GVariant*>(data);
@@ -247,4 +276,5 @@ webkit_web_extension_initialize_with_user_data(WebKitWebExtension* extension,
     state().limits = limits_from(user_data);
     g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",
                      G_CALLBACK(on_window_object_cleared), nullptr);
+    g_signal_connect(extension, "page-created", G_CALLBACK(on_page_created), nullptr);
 }
