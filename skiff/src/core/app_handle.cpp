@@ -1,7 +1,10 @@
 #include "app_state.hpp"
 #include "skiff/app.hpp"
 
+#include <cstdlib>
+#include <cxxabi.h>
 #include <fmt/core.h>
+#include <memory>
 
 namespace skiff {
 
@@ -36,6 +39,17 @@ const Assets& AppHandle::assets() const {
     return *state_->assets;
 }
 
+namespace {
+
+std::string readable_name(const std::type_info& type) {
+    int status = 0;
+    std::unique_ptr<char, decltype(&std::free)> name(
+        abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), &std::free);
+    return status == 0 && name ? name.get() : type.name();
+}
+
+} // namespace
+
 Plugin& AppHandle::plugin_by_type(const std::type_info& type) const {
     {
         std::lock_guard lock(state_->plugins_mutex);
@@ -43,8 +57,8 @@ Plugin& AppHandle::plugin_by_type(const std::type_info& type) const {
             if (typeid(*plugin) == type)
                 return *plugin;
     }
-    panic(fmt::format("state of plug-in type `{}` was asked for before it was registered",
-                      type.name()));
+    panic(fmt::format("state of plug-in `{}` was asked for before it was registered",
+                      readable_name(type)));
 }
 
 Result<void> AppHandle::register_plugin_at_run_time(std::unique_ptr<Plugin> plugin) const {

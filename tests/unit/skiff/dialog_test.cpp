@@ -91,7 +91,9 @@ TEST(MessageDialog, ALoopThreadWaitHoldsBackOtherEvents) {
 
 TEST(MessageDialogDeathTest, AskingForAPluginThatWasNeverAddedIsAPanic) {
     auto harness = testing::start(builder_new());
-    EXPECT_DEATH(harness.app().plugin<DialogPlugin>(), "was asked for before it was registered");
+    EXPECT_DEATH(harness.app().plugin<DialogPlugin>(),
+                 "state of plug-in `skiff::dialog::DialogPlugin` was asked for before it was "
+                 "registered");
 }
 
 } // namespace
