@@ -23,6 +23,11 @@ std::shared_ptr<Plugin> AppState::plugin_named(std::string_view name) const {
     return nullptr;
 }
 
+std::vector<std::shared_ptr<Plugin>> AppState::plugin_snapshot() const {
+    std::lock_guard lock(plugins_mutex);
+    return plugins;
+}
+
 std::shared_ptr<Plugin> AppState::command_target(std::string_view name) const {
     for (const auto& group : command_groups)
         if (group->name() == name)
@@ -145,12 +150,7 @@ void AppState::page_load(const std::string& label, std::string_view url, PageLoa
         // so it may add a plug-in.
         if (auto hook = page_load_hook)
             (*hook)(handle, info);
-        std::vector<std::shared_ptr<Plugin>> current;
-        {
-            std::lock_guard lock(plugins_mutex);
-            current = plugins;
-        }
-        for (const auto& plugin : current)
+        for (const auto& plugin : plugin_snapshot())
             plugin->on_page_load(handle, info);
         // The shell's own groups drop what the page before this one left behind.
         for (const auto& group : command_groups)
@@ -191,12 +191,7 @@ void AppState::tray_icon_event(const TrayIconEvent& event) {
 
 void AppState::shortcut_event(std::uint32_t shortcut_id, global_shortcut::ShortcutState state) {
     gate.deliver([this, shortcut_id, state] {
-        std::vector<std::shared_ptr<Plugin>> current;
-        {
-            std::lock_guard lock(plugins_mutex);
-            current = plugins;
-        }
-        for (const auto& plugin : current)
+        for (const auto& plugin : plugin_snapshot())
             if (auto* receiver = dynamic_cast<ShortcutReceiver*>(plugin.get()))
                 receiver->shortcut_event(handle(), shortcut_id, state);
     });

@@ -1,5 +1,10 @@
 #pragma once
 
+#include "platform.hpp"
+#include "skiff/app.hpp"
+#include "skiff/menu.hpp"
+#include "skiff/tray.hpp"
+
 #include <atomic>
 #include <deque>
 #include <future>
@@ -9,11 +14,6 @@
 #include <thread>
 #include <type_traits>
 #include <vector>
-
-#include "platform.hpp"
-#include "skiff/app.hpp"
-#include "skiff/menu.hpp"
-#include "skiff/tray.hpp"
 
 namespace skiff::detail {
 
@@ -117,6 +117,8 @@ struct AppState : EventSink, std::enable_shared_from_this<AppState> {
 
     std::shared_ptr<WindowState> window(std::string_view label) const;
     std::shared_ptr<Plugin> plugin_named(std::string_view name) const;
+    // The plug-ins as they are now, taken under the lock, so callers can run them without it.
+    std::vector<std::shared_ptr<Plugin>> plugin_snapshot() const;
     // The command group or plug-in that serves "plugin:NAME|…".
     std::shared_ptr<Plugin> command_target(std::string_view name) const;
 

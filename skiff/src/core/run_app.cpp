@@ -53,12 +53,7 @@ std::shared_ptr<AppState> start_app(Builder builder, StartupContext context,
 }
 
 void finish_app(AppState& app) {
-    std::vector<std::shared_ptr<Plugin>> plugins;
-    {
-        std::lock_guard lock(app.plugins_mutex);
-        plugins = app.plugins;
-    }
-    for (const auto& plugin : plugins)
+    for (const auto& plugin : app.plugin_snapshot())
         plugin->on_exit(app.handle());
 }
 

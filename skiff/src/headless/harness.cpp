@@ -117,9 +117,8 @@ std::vector<global_shortcut::Shortcut> Harness::grabbed_shortcuts() const {
 }
 
 std::vector<std::string> Harness::plugin_names() const {
-    std::lock_guard lock(impl_->app->plugins_mutex);
     std::vector<std::string> names;
-    for (const auto& plugin : impl_->app->plugins)
+    for (const auto& plugin : impl_->app->plugin_snapshot())
         names.emplace_back(plugin->name());
     return names;
 }
