@@ -5,6 +5,13 @@
 # screenshots and logs of failing tests go to BUILD_DIR/e2e-results.
 set -euo pipefail
 
+# Each run gets a loopback of its own, so the stand-in site's fixed ports never meet another
+# run's (./dev run beside ./dev test, or two test runs at once).
+if [ -z "${E2E_OWN_NETWORK:-}" ] && [ "$(id -u)" -eq 0 ] && command -v unshare >/dev/null; then
+    export E2E_OWN_NETWORK=1
+    exec unshare --net -- bash -c 'ip link set lo up && exec "$0" "$@"' "$0" "$@"
+fi
+
 if [ $# -lt 1 ]; then
     echo "usage: $0 BUILD_DIR [pytest arguments...]" >&2
     exit 2
