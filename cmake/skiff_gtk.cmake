@@ -1,6 +1,6 @@
 # skiff_gtk: the real backend (GTK 3 + WebKitGTK 4.1 on X11) and the command bridge's
-# web-process extension, which the backend finds beside the executable, in the build tree, or
-# where it was installed.
+# web-process extension, which the backend finds relative to the running executable: in the
+# directory beside it in the build tree, or where `cmake --install` put it under any prefix.
 include_guard(GLOBAL)
 get_filename_component(_skiff_gtk_repo "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 include(GNUInstallDirs)
@@ -14,8 +14,17 @@ if(NOT TARGET skiff_gtk_services)
 endif()
 
 # The extension directory must hold nothing but the extension: WebKit loads every module in it.
-set(SKIFF_WEB_EXTENSION_BUILD_DIR "${CMAKE_BINARY_DIR}/skiff-web-extensions")
-set(SKIFF_WEB_EXTENSION_INSTALL_DIR "${CMAKE_INSTALL_FULL_LIBDIR}/skiff/web-extensions")
+# Installed, it is the program's own (a second program on skiff has its own extension there), and
+# the executable finds it by the path from the binary directory, so the prefix may change at
+# install time.
+set(SKIFF_WEB_EXTENSION_BUILD_SUBDIR "skiff-web-extensions")
+set(SKIFF_WEB_EXTENSION_BUILD_DIR "${CMAKE_BINARY_DIR}/${SKIFF_WEB_EXTENSION_BUILD_SUBDIR}")
+set(SKIFF_WEB_EXTENSION_INSTALL_DIR "${CMAKE_INSTALL_LIBDIR}/${PROJECT_NAME}/web-extensions")
+file(RELATIVE_PATH SKIFF_WEB_EXTENSION_INSTALL_RELATIVE_DIR "${CMAKE_INSTALL_FULL_BINDIR}"
+     "${CMAKE_INSTALL_FULL_LIBDIR}/${PROJECT_NAME}/web-extensions")
+set(_skiff_web_extension_dirs
+    SKIFF_BRIDGE_EXTENSION_BUILD_SUBDIR="${SKIFF_WEB_EXTENSION_BUILD_SUBDIR}"
+    SKIFF_BRIDGE_EXTENSION_INSTALL_RELATIVE_DIR="${SKIFF_WEB_EXTENSION_INSTALL_RELATIVE_DIR}")
 
 add_library(skiff_bridge_extension MODULE
     "${_skiff_gtk_repo}/skiff/src/gtk/extension/bridge_extension.cpp")
@@ -53,9 +62,7 @@ add_library(skiff_gtk STATIC
 target_include_directories(skiff_gtk PUBLIC
     "${_skiff_gtk_repo}/skiff/include" "${_skiff_gtk_repo}/skiff/src")
 target_compile_features(skiff_gtk PUBLIC cxx_std_23)
-target_compile_definitions(skiff_gtk PRIVATE
-    SKIFF_BRIDGE_EXTENSION_BUILD_DIR="${SKIFF_WEB_EXTENSION_BUILD_DIR}"
-    SKIFF_BRIDGE_EXTENSION_INSTALL_DIR="${SKIFF_WEB_EXTENSION_INSTALL_DIR}")
+target_compile_definitions(skiff_gtk PRIVATE ${_skiff_web_extension_dirs})
 target_link_libraries(skiff_gtk PUBLIC skiff_core skiff_gtk_services PkgConfig::SKIFF_GTK_DEPS)
 # A program linked with the backend gets the extension built with it.
 add_dependencies(skiff_gtk skiff_bridge_extension)
@@ -64,9 +71,11 @@ if(BUILD_TESTING)
     add_executable(skiff_gtk_tests
         "${_skiff_gtk_repo}/tests/unit/gtk/content_type_test.cpp"
         "${_skiff_gtk_repo}/tests/unit/gtk/desktop_theme_test.cpp"
+        "${_skiff_gtk_repo}/tests/unit/gtk/extension_location_test.cpp"
         "${_skiff_gtk_repo}/tests/unit/gtk/file_chooser_options_test.cpp"
         "${_skiff_gtk_repo}/tests/unit/gtk/local_asset_path_test.cpp"
         "${_skiff_gtk_repo}/tests/unit/gtk/trusted_certificate_test.cpp")
     target_link_libraries(skiff_gtk_tests PRIVATE skiff_gtk GTest::gtest_main)
+    target_compile_definitions(skiff_gtk_tests PRIVATE ${_skiff_web_extension_dirs})
     add_test(NAME skiff_gtk_tests COMMAND skiff_gtk_tests)
 endif()

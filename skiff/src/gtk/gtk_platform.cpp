@@ -33,6 +33,11 @@ Result<void> GtkPlatform::init(detail::EventSink& sink, const AppConfiguration& 
         g_set_application_name(config.productName->c_str());
     if (!gtk_init_check(nullptr, nullptr))
         return fail("cannot open display");
+    // The windows' class (WM_CLASS) is the identifier, which also names the desktop entry, so the
+    // desktop groups them under that entry whatever the executable is called. Set after GTK's
+    // start-up, which sets a class of its own.
+    if (!config.identifier.empty())
+        gdk_set_program_class(config.identifier.c_str());
     app_name_ = config.productName.value_or("");
     desktop_prefers_dark_ = settings_prefer_dark();
     auto extension = find_bridge_extension_directory();
