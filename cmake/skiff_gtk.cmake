@@ -14,9 +14,9 @@ if(NOT TARGET skiff_gtk_services)
 endif()
 
 # The extension directory must hold nothing but the extension: WebKit loads every module in it.
-# Installed, it is the program's own (a second program on skiff has its own extension there), and
-# the executable finds it by the path from the binary directory, so the prefix may change at
-# install time.
+# Installed, it is a directory of the program's own (two programs on skiff never share one), found
+# by its path relative to the installed executable's directory, so the prefix may still change at
+# install time (`cmake --install --prefix`, cpack).
 set(SKIFF_WEB_EXTENSION_BUILD_SUBDIR "skiff-web-extensions")
 set(SKIFF_WEB_EXTENSION_BUILD_DIR "${CMAKE_BINARY_DIR}/${SKIFF_WEB_EXTENSION_BUILD_SUBDIR}")
 set(SKIFF_WEB_EXTENSION_INSTALL_DIR "${CMAKE_INSTALL_LIBDIR}/${PROJECT_NAME}/web-extensions")

@@ -5,6 +5,7 @@ sees it."""
 import configparser
 import json
 import os
+import re
 import subprocess
 import sys
 
@@ -35,13 +36,9 @@ def build_debian_package(build: str, out: str) -> str:
 
 
 def package_fields(deb: str) -> dict[str, str]:
-    """The control fields of a package, as dpkg-deb shows them."""
-    fields = {}
-    for key in ("Package", "Version", "Maintainer", "Depends", "Architecture", "Section"):
-        done = subprocess.run(["dpkg-deb", "-f", deb, key], capture_output=True, text=True,
-                              check=True)
-        fields[key] = done.stdout.strip()
-    return fields
+    """The control fields of a package, as `dpkg-deb -I` lists them."""
+    info = run(["dpkg-deb", "-I", deb]).stdout
+    return dict(re.findall(r"^ ([A-Za-z-]+): (.*)$", info, re.MULTILINE))
 
 
 def apt(*args: str) -> None:
@@ -78,9 +75,9 @@ def loaded_modules(pid: int, file_name: str) -> set[str]:
         try:
             with open(f"/proc/{child}/maps", encoding="utf-8", errors="replace") as maps:
                 for line in maps:
-                    path = line.split(maxsplit=5)[5].strip() if len(line.split()) > 5 else ""
-                    if os.path.basename(path) == file_name:
-                        found.add(path)
+                    fields = line.split(maxsplit=5)
+                    if len(fields) == 6 and os.path.basename(fields[5].rstrip("\n")) == file_name:
+                        found.add(fields[5].rstrip("\n"))
         except OSError:
             continue
     return found
