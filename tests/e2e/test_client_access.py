@@ -176,8 +176,7 @@ def test_maker_page_calls_plugin_commands_and_they_act(client, site):
 
     address = site.url("/service/?from=page")
     assert console.invoke("plugin:shell|open", {"path": address}) is None
-    wait_until(client.launched, "the stand-in xdg-open to run")
-    assert client.launched() == [[address]]
+    client.launched_exactly([[address]])
 
 
 # Arguments with which these commands would act where they are let through; a refused page tries
