@@ -239,7 +239,7 @@ def test_help_twice_opens_two_dialogs_while_the_tray_works_on(client, desktop):
         assert HELP_TEXT in dialog.texts
         assert len(dialog.buttons) == 1
     client.choose("客服中心")
-    wait_until(client.launched, "the tray to act with the dialogs open")
+    client.launched_exactly([[client.site.url("/service/")]])  # the tray acts with them open
 
 
 def test_closing_asks_and_minimise_to_tray_hides_until_the_tray_icon_is_clicked(client, x,
