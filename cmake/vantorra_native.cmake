@@ -1,6 +1,6 @@
 # The program's own code: the static library vantorra_native (all but main), the client
-# executable vantorra on the backend named by SKIFF_BACKEND_TARGET, and its unit tests on the
-# headless backend.
+# executable vantorra (gtk builds only: it never ships on the test backend), and its unit tests
+# on the headless backend.
 
 get_filename_component(_vantorra_native_repo "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 set(_vantorra_native_src "${_vantorra_native_repo}/native/src")
@@ -24,8 +24,10 @@ target_compile_features(vantorra_native PUBLIC cxx_std_23)
 target_link_libraries(vantorra_native PUBLIC
     skiff_core skiff_scripts vantorra_assets vantorra_access)
 
-add_executable(vantorra "${_vantorra_native_src}/main.cpp")
-target_link_libraries(vantorra PRIVATE vantorra_native ${SKIFF_BACKEND_TARGET})
+if(SKIFF_BACKEND_TARGET STREQUAL "skiff_gtk")
+    add_executable(vantorra "${_vantorra_native_src}/main.cpp")
+    target_link_libraries(vantorra PRIVATE vantorra_native ${SKIFF_BACKEND_TARGET})
+endif()
 
 if(NOT DEFINED BUILD_TESTING OR BUILD_TESTING)
     find_package(GTest REQUIRED)

@@ -16,6 +16,7 @@ import pytest
 
 from harness.app import App, clean_environment
 from harness.display import Desktop
+from harness.required import missing
 from harness.site import Site
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -91,7 +92,7 @@ def x(desktop):
 def fixture_bin() -> str:
     path = _binary("SKIFF_FIXTURE_BIN")
     if path is None:
-        pytest.skip("the skiff fixture program (target skiff_fixture) is not built: "
+        missing("the skiff fixture program (target skiff_fixture) is not built: "
                     "SKIFF_FIXTURE_BIN is unset or not executable")
     return path
 
@@ -100,7 +101,7 @@ def fixture_bin() -> str:
 def client_bin() -> str:
     path = _binary("VANTORRA_BIN")
     if path is None:
-        pytest.skip("the vantorra client is not built for the stand-in site: "
+        missing("the vantorra client is not built for the stand-in site: "
                     "VANTORRA_BIN is unset or not executable")
     return path
 
@@ -156,3 +157,13 @@ def pytest_runtest_makereport(item, call):
             report.sections.append(("screenshot", path))
         except (OSError, subprocess.SubprocessError) as error:
             report.sections.append(("screenshot", f"failed: {error}"))
+
+
+@pytest.fixture(scope="session")
+def key_repeat_hold(desktop) -> float:
+    """Seconds to hold a key so that the X server sends repeats of it. The server is shown to
+    repeat held keys first: a check for one action per press proves nothing without repeats."""
+    seconds = 1.5
+    presses = desktop.x.presses_while_held("a", seconds)
+    assert presses >= 3, f"the X server sent {presses} press(es) of a key held {seconds} s"
+    return seconds

@@ -38,6 +38,21 @@ if [ ${#missing[@]} -ne 0 ]; then
     exit 2
 fi
 
+# Under CI every program and service the tests name must be there: a missing one is a failure,
+# never a skipped test.
+if [ "${CI:-}" = true ]; then
+    for path in "$build/vantorra" "$build/skiff_fixture"; do
+        [ -x "$path" ] || missing+=("$path")
+    done
+    for tool in pulseaudio pactl /usr/lib/notification-daemon/notification-daemon; do
+        command -v "$tool" >/dev/null || missing+=("$tool")
+    done
+    if [ ${#missing[@]} -ne 0 ]; then
+        echo "e2e: CI=true and missing ${missing[*]}" >&2
+        exit 2
+    fi
+fi
+
 export VANTORRA_BIN=$build/vantorra
 export SKIFF_FIXTURE_BIN=$build/skiff_fixture
 export CERT_DIR=$build/certs

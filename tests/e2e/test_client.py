@@ -9,6 +9,7 @@ import pytest
 from harness import a11y, audio, tray
 from harness.client import CLOSE_TEXT, HELP_TEXT, MENU, TITLE, game_title, start_client
 from harness.display import SCREEN
+from harness.required import missing
 from harness.wait import holds_for, wait_until
 
 
@@ -42,13 +43,47 @@ def test_starts_centred_fixed_with_the_tray_and_its_menu(client, x, desktop):
     x.key("Escape")
 
 
-def test_login_page_opens_no_context_menu(client, x):
-    window = client.window()
-    inner = window.inner_rect()
+def right_click_report(client, x) -> dict:
+    """Right-clicks low in the page and returns the page's report of the contextmenu event."""
+    inner = client.window().inner_rect()
+    before = len(client.site.bodies("contextmenu"))
     x.click(inner.x + inner.width // 2, inner.y + inner.height - 60, button=3)
-    body = client.site.wait_for_event("contextmenu")
-    assert body["prevented"] is True
-    assert holds_for(lambda: not [p for p in x.mapped_popups() if p.pid() == client.pid], 1.0)
+    return wait_until(lambda: client.site.bodies("contextmenu")[before:],
+                      "the page's report of the right click")[0]
+
+
+def assert_page_opens_no_context_menu(client, x) -> None:
+    # The blocker is run once the page has loaded, so a click can come before it: such a
+    # click's menu is closed and the click repeated until the page reports a blocked one.
+    def blocked() -> bool:
+        if right_click_report(client, x)["prevented"]:
+            return True
+        x.key("Escape")
+        wait_until(lambda: not client.popups(), "the early click's menu to close")
+        return False
+
+    wait_until(blocked, "the blocker to be in place", timeout=30, interval=0.2)
+    assert holds_for(lambda: not client.popups(), 1.0)
+    # A menu opened late would hold the pointer and keep this click from the page.
+    assert right_click_report(client, x)["prevented"] is True
+    assert not client.popups()
+
+
+def test_no_context_menu_on_the_login_page_after_refresh_or_on_another_page(client, x):
+    window = client.window()
+    assert_page_opens_no_context_menu(client, x)
+    assert not window.is_maximized() and window.size_hints().fixed
+
+    before = client.loads_of("/vtra/client/login.php")
+    client.choose("刷新")
+    wait_until(lambda: client.loads_of("/vtra/client/login.php") == before + 1, "a reload")
+    assert_page_opens_no_context_menu(client, x)
+
+    # Not a game page (no is_client=1): still no context menu.
+    client.site.set_login_query("a=1&domain=s7")
+    client.log_in()
+    client.wait_page("/vtra/client/game.php?a=1&domain=s7")
+    assert_page_opens_no_context_menu(client, x)
     assert not window.is_maximized() and window.size_hints().fixed
 
 
@@ -57,6 +92,11 @@ def test_shortcuts_do_nothing_before_the_first_game_page(client, x):
     x.key("F11")
     x.key("alt+a")
     assert holds_for(lambda: window.is_viewable() and not window.is_fullscreen(), 1.5)
+    # The same keys act once a game page has come, after anything the early presses caused.
+    client.reach_game_page()
+    assert window.is_viewable() and not window.is_fullscreen()
+    x.key("F11")
+    wait_until(window.is_fullscreen, "F11 to act on the game page")
 
 
 def test_game_page_makes_the_game_window_with_the_server_in_the_title(client):
@@ -72,7 +112,7 @@ def test_title_takes_the_first_domain_without_its_s(client):
     wait_until(lambda: client.window().title() == game_title("S1"), "the game title")
 
 
-def test_f11_toggles_full_screen_once_per_press_and_esc_leaves_it(client, x):
+def test_f11_toggles_full_screen_once_per_press_and_esc_leaves_it(key_repeat_hold, client, x):
     client.reach_game_page()
     window = client.window()
 
@@ -81,13 +121,18 @@ def test_f11_toggles_full_screen_once_per_press_and_esc_leaves_it(client, x):
     x.key("F11")
     wait_until(lambda: not window.is_fullscreen(), "the windowed state")
 
-    # Held long enough to auto-repeat: one switch only.
-    x.key_down("F11")
-    wait_until(window.is_fullscreen, "full screen while F11 is held")
-    assert holds_for(window.is_fullscreen, 1.5)
-    x.key_up("F11")
-    assert holds_for(window.is_fullscreen, 0.5)
+    # Held long enough for the server to repeat it: one switch only.
+    with x.held("F11"):
+        wait_until(window.is_fullscreen, "full screen while F11 is held")
+        assert holds_for(window.is_fullscreen, key_repeat_hold)
+    # One more press comes after any repeat on the same path: a repeat acted on late would have
+    # switched first, and this press would switch back to full screen.
+    x.key("F11")
+    wait_until(lambda: not window.is_fullscreen(), "the next press to leave full screen")
+    assert holds_for(lambda: not window.is_fullscreen(), 0.5)
 
+    x.key("F11")
+    wait_until(window.is_fullscreen, "full screen")
     x.key("Escape")
     wait_until(lambda: not window.is_fullscreen(), "Esc to leave full screen")
 
@@ -108,31 +153,46 @@ def test_alt_shift_a_does_not_act(client, x):
     window = client.window()
     x.key("alt+shift+a")
     assert holds_for(window.is_viewable, 1.0)
+    # Alt+A hides the window; had Alt+Shift+A hidden it late, this press would show it again.
+    x.key("alt+a")
+    wait_until(lambda: not window.is_viewable(), "Alt+A to hide the window")
+    assert holds_for(lambda: not window.is_viewable(), 0.5)
 
 
 @pytest.mark.parametrize("label, path", [("游戏官网", "/vtra/"), ("客服中心", "/service/")])
 def test_site_items_start_explorer_with_one_address(client, label, path):
     client.choose(label)
-    wait_until(client.launched, "the stand-in xdg-open to run")
-    assert client.launched() == [[client.site.url(path)]]
+    client.launched_exactly([[client.site.url(path)]])
 
 
-def test_full_screen_item_acts_only_from_the_first_game_page(client):
+def refresh_and_wait(client, path: str) -> None:
+    """Chooses 刷新 and waits for the reload of `path`: whatever menu items chosen before it set
+    off has happened by then."""
+    before = client.loads_of(path)
+    client.choose("刷新")
+    wait_until(lambda: client.loads_of(path) == before + 1, "a reload")
+
+
+def test_full_screen_item_acts_only_from_the_first_game_page(client, x):
     window = client.window()
     client.choose("全屏模式")
     assert holds_for(lambda: not window.is_fullscreen(), 1.5)
+    refresh_and_wait(client, "/vtra/client/login.php")
+    assert not window.is_fullscreen()
 
-    client.reach_game_page()
+    query = "a=1&is_client=1&domain=s7"
+    client.reach_game_page(query)
     client.choose("全屏模式")
     wait_until(window.is_fullscreen, "full screen")
-    client.choose("全屏模式")
-    assert holds_for(window.is_fullscreen, 1.0)
+    with x.focus_elsewhere():  # the full-screen window covers the tray while it has the focus
+        client.choose("全屏模式")
+        assert holds_for(window.is_fullscreen, 1.0)
+        refresh_and_wait(client, "/vtra/client/game.php?" + query)
+        assert window.is_fullscreen()
 
 
 def test_refresh_reloads_the_page(client):
-    before = client.loads_of("/vtra/client/login.php")
-    client.choose("刷新")
-    wait_until(lambda: client.loads_of("/vtra/client/login.php") == before + 1, "a reload")
+    refresh_and_wait(client, "/vtra/client/login.php")
 
 
 def test_mute_item_flips_its_mark_each_time(client, x, desktop):
@@ -152,7 +212,7 @@ def test_mute_item_flips_its_mark_each_time(client, x, desktop):
 
 def test_mute_item_mutes_the_engine_and_a_second_choice_unmutes(client, x, desktop):
     if desktop.sound_server is None:
-        pytest.skip("no sound server (pulseaudio, pactl): the engine's mute state is read from "
+        missing("no sound server (pulseaudio, pactl): the engine's mute state is read from "
                     "the mute flag of its sound stream")
     client.reach_game_page("a=1&is_client=1&domain=s7&sound=1")
     inner = client.window().inner_rect()
@@ -173,11 +233,13 @@ def test_help_twice_opens_two_dialogs_while_the_tray_works_on(client, desktop):
     client.choose("使用帮助")
     client.choose("使用帮助")
     wait_until(lambda: client.dialog_titles() == ["使用帮助", "使用帮助"], "two help dialogs")
-    for dialog in a11y.dialogs(desktop.env, client.pid):
+    dialogs = wait_until(lambda: (lambda found: found if len(found) == 2 else None)(
+        a11y.dialogs(desktop.env, client.pid)), "both dialogs on the accessibility bus")
+    for dialog in dialogs:
         assert HELP_TEXT in dialog.texts
         assert len(dialog.buttons) == 1
     client.choose("客服中心")
-    wait_until(client.launched, "the tray to act with the dialogs open")
+    client.launched_exactly([[client.site.url("/service/")]])  # the tray acts with them open
 
 
 def test_closing_asks_and_minimise_to_tray_hides_until_the_tray_icon_is_clicked(client, x,
@@ -211,7 +273,8 @@ def test_close_question_holds_back_the_tray_and_shortcuts_until_answered(client,
     assert holds_for(lambda: not window.is_fullscreen() and not client.menu_popups(), 1.0)
 
     # Esc is the game's global shortcut now, so the answer is a click on the button.
-    dialog = a11y.dialogs(desktop.env, client.pid)[0]
+    dialog = wait_until(lambda: [d for d in a11y.dialogs(desktop.env, client.pid)
+                                 if "最小化到系统托盘" in d.button_centers], "the question's buttons")[0]
     x.click(*dialog.button_centers["最小化到系统托盘"])
     wait_until(lambda: not window.is_viewable(), "the window to be hidden")
 

@@ -176,8 +176,7 @@ def test_maker_page_calls_plugin_commands_and_they_act(client, site):
 
     address = site.url("/service/?from=page")
     assert console.invoke("plugin:shell|open", {"path": address}) is None
-    wait_until(client.launched, "the stand-in xdg-open to run")
-    assert client.launched() == [[address]]
+    client.launched_exactly([[address]])
 
 
 # Arguments with which these commands would act where they are let through; a refused page tries
@@ -194,36 +193,43 @@ ACTING_ARGS = {
 }
 
 
-def assert_nothing_ran(client, outer_before) -> None:
+def assert_nothing_ran(client, outer_before, maker: Console) -> None:
     window = client.window()
     assert holds_for(lambda: window.title() == TITLE and not client.launched()
                      and not client.dialog_titles() and window.outer_rect() == outer_before, 1.5)
+    # A command of the maker's page goes the same way to the same loop: whatever was let through
+    # before it has acted by the time its title shows.
+    maker.invoke("plugin:window|set_title", {"title": "之后"})
+    wait_until(lambda: window.title() == "之后", "the maker page's title")
+    assert not client.launched() and not client.dialog_titles()
+    assert window.outer_rect() == outer_before
 
 
-def refused_page(client, site, caller: str) -> Console:
+def refused_page(client, site, caller: str) -> tuple[Console, Console | None]:
+    """The refused page, and the maker's page around it where there is one."""
     if caller == "another host":
-        return open_console(client, site, host="localhost")
+        return open_console(client, site, host="localhost"), None
     if caller == "plain http":
-        return open_console(client, site, scheme="http")
+        return open_console(client, site, scheme="http"), None
     top = open_console(client, site)
     child = Console(site)
     top.add_frame(child, host="localhost")
     # The page around the frame is the maker's, and is let through.
     assert top.invoke("plugin:app|name") == "Vantorra"
-    return child
+    return child, top
 
 
 @pytest.mark.parametrize("caller", ["another host", "plain http", "frame of another origin"])
 def test_other_callers_are_refused_every_plugin_command_and_nothing_runs(client, site, caller):
     outer_before = client.window().outer_rect()
-    page = refused_page(client, site, caller)
+    page, top = refused_page(client, site, caller)
     calls = [[command, ACTING_ARGS.get(command, {})] for command in granted_commands()]
     # Refused by the check, not by a missing command: the group's name does not matter.
     calls.append(["plugin:nosuch|thing", {}])
     outcomes = run_all(page, calls)
     assert outcomes == {command: {"ok": False, "error": refusal(command)} for command, _ in calls}
     assert page.invoke("greet", {"name": "照样问候"}) == "照样问候"
-    assert_nothing_ran(client, outer_before)
+    assert_nothing_ran(client, outer_before, top or page.navigate())
 
 
 FORGING_SCRIPT = """
@@ -293,7 +299,7 @@ return results;
 @pytest.mark.parametrize("caller", ["another host", "frame of another origin"])
 def test_forging_page_stays_refused(client, site, caller):
     outer_before = client.window().outer_rect()
-    page = refused_page(client, site, caller)
+    page, top = refused_page(client, site, caller)
     results = page.run(FORGING_SCRIPT)
     site.wait_for(lambda b: b.get("event") == "forged-fetch" and b.get("ch") == page.channel,
                   "the forged request to reach the site")
@@ -310,4 +316,4 @@ def test_forging_page_stays_refused(client, site, caller):
     # The global object and the native function stay; `greet` still answers through them.
     assert results["kept"] == {"skiff": True, "ipc": True}
     assert results["greet"] == {"ok": True, "value": "伪造者"}
-    assert_nothing_ran(client, outer_before)
+    assert_nothing_ran(client, outer_before, top or page.navigate())

@@ -10,6 +10,7 @@ import pytest
 from harness import a11y
 from harness.client import Client, TITLE, game_title, start_client
 from harness.display import SCREEN
+from harness.required import missing
 from harness.silent_bus import silent_session_bus
 from harness.wait import holds_for, wait_until
 from test_client_access import Console, granted_commands, open_console, run_all
@@ -205,6 +206,10 @@ def test_toggle_maximize_leaves_a_window_that_may_not_be_maximised(client, site)
     window = client.window()
     console.run("await window.__SKIFF__.window.toggleMaximize();")
     assert holds_for(lambda: not window.is_maximized() and window.size_hints().fixed, 1.0)
+    # A title set through the same bridge lands after whatever the toggle did.
+    console.run("await window.__SKIFF__.window.setTitle('之后');")
+    wait_until(lambda: window.title() == "之后", "the later title")
+    assert not window.is_maximized() and window.size_hints().fixed
 
 
 def test_path_commands_compute_paths_and_stay_inside_the_folders(client, site):
@@ -393,7 +398,7 @@ def notification_shown(desktop, title: str) -> bool:
 
 def test_notifications_reach_the_notification_service(client, site, desktop):
     if not desktop.notification_service_running():
-        pytest.skip("no notification service on the test desktop (notification-daemon)")
+        missing("no notification service on the test desktop (notification-daemon)")
     console = open_console(client, site)
     assert console.run("""
         return await window.__SKIFF__.notification.sendNotification(
@@ -518,12 +523,11 @@ def test_blank_links_with_outside_addresses_reach_xdg_open_and_others_do_not(cli
 
     for name in ("javascript", "file"):
         click(name)
+    # The mailto link comes after them: had either reached xdg-open, it would show before it.
     click("mailto")
-    wait_until(client.launched, "the mailto link to reach xdg-open")
+    client.launched_exactly([[dict(LINKS)["mailto"]]])
     click("https")
-    wait_until(lambda: len(client.launched()) >= 2, "the https link to reach xdg-open")
-    expected = [[dict(LINKS)["mailto"]], [dict(LINKS)["https"]]]
-    assert holds_for(lambda: client.launched() == expected, 1.0), client.launched()
+    client.launched_exactly([[dict(LINKS)["mailto"]], [dict(LINKS)["https"]]])
 
 
 def test_shell_open_refuses_other_schemes_and_passes_an_address_as_one_argument(client, site):
@@ -538,8 +542,7 @@ def test_shell_open_refuses_other_schemes_and_passes_an_address_as_one_argument(
 
     address = "https://127.0.0.1:47443/service/?q=a b&x=$(touch /tmp/vt-e2e)"
     assert console.run(f"return await window.__SKIFF__.shell.open({json.dumps(address)});") is None
-    wait_until(client.launched, "the stand-in xdg-open to run")
     # Serialised by the URL parser, and one argument: no shell splits it or runs what it names.
-    assert client.launched() == [
-        ["https://127.0.0.1:47443/service/?q=a%20b&x=$(touch%20/tmp/vt-e2e)"]]
+    client.launched_exactly(
+        [["https://127.0.0.1:47443/service/?q=a%20b&x=$(touch%20/tmp/vt-e2e)"]])
 

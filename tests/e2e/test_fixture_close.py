@@ -27,6 +27,12 @@ def test_close_request_refused_by_the_listener_keeps_the_window(fixture, how):
     wait_until(lambda: close_requests(fixture), "a close request")
     assert close_requests(fixture)[0]["kept_open"] is True
     assert holds_for(lambda: fixture.running() and window.is_viewable(), 1.5)
+    # A second request comes after anything the first set off: a close let through late would
+    # have destroyed the window before it.
+    window.request_close()
+    wait_until(lambda: len(close_requests(fixture)) == 2, "a second close request")
+    assert [e["kept_open"] for e in close_requests(fixture)] == [True, True]
+    assert window.is_viewable()
     assert all(e["kind"] != "destroyed" for e in fixture.events("window"))
     assert fixture.command("ping") == "pong"
 

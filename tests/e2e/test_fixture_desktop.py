@@ -43,14 +43,13 @@ def test_tray_icon_docks_in_trayer_and_shows_a_tooltip_on_hover(fixture, x):
     fixture.command("tray", TRAY)
     icon = fixture.tray_icon()
     assert icon.width > 1 and icon.height > 1
-    assert x.mapped_popups() == []
+    assert fixture.popups() == []
 
     x.move_mouse(icon.center[0] - 2, icon.center[1])
     x.move_mouse(*icon.center)
     # GTK's tooltip windows are not on the accessibility bus, so the text itself is not
     # readable from here; the popup of the program over the icon is.
-    tip = wait_until(lambda: [p for p in x.mapped_popups() if p.pid() == fixture.pid],
-                     "a tooltip over the icon")[0]
+    tip = wait_until(fixture.popups, "a tooltip over the icon")[0]
     assert abs(tip.inner_rect().center[0] - icon.center[0]) < tip.inner_rect().width
 
 
@@ -61,7 +60,7 @@ def test_right_press_opens_the_menu_at_the_cursor_in_its_shown_order(fixture, x,
     cursor = (icon.x + icon.width - 4, icon.y + icon.height // 2)
     x.click(*cursor, button=3)
 
-    popup = wait_until(x.mapped_popups, "the menu to open")[0]
+    popup = wait_until(fixture.menus, "the menu to open")[0]
     menu = popup.inner_rect()
     assert abs(menu.x - cursor[0]) <= 1, (menu, cursor)
     # GTK keeps menus inside the work area, below trayer's strut.
@@ -79,13 +78,19 @@ def test_left_click_reaches_the_icon_handler_and_opens_no_menu(fixture, x):
     wait_until(lambda: ("left", "up") in clicks(fixture), "a left release on the icon")
     assert clicks(fixture) == [("left", "down"), ("left", "up")]
     assert all(e["id"] == TRAY["id"] for e in tray_events(fixture))
-    assert holds_for(lambda: not x.mapped_popups(), 0.5)
+    # The icon's tooltip may show meanwhile; a menu may not.
+    assert holds_for(lambda: not fixture.menus(), 0.5)
+    # A menu opened late would hold the pointer and take this second click from the icon.
+    x.click(*icon.center, button=1)
+    wait_until(lambda: len(clicks(fixture)) >= 4, "a second left click on the icon")
+    assert clicks(fixture) == [("left", "down"), ("left", "up")] * 2
+    assert not fixture.menus()
 
 
 def test_menu_on_left_click_when_asked(fixture, x):
     fixture.command("tray", {**TRAY, "menu_on_left_click": True})
     x.click(*fixture.tray_icon().center, button=1)
-    wait_until(x.mapped_popups, "the menu to open on a left click")
+    wait_until(fixture.menus, "the menu to open on a left click")
     x.key("Escape")
 
 
@@ -96,7 +101,7 @@ def test_choosing_items_delivers_their_ids_and_flips_the_check_mark(fixture, x, 
     def choose(index: int) -> dict:
         before = len(fixture.events("menu"))
         tray.open_menu(x, icon)
-        wait_until(x.mapped_popups, "the menu to open")
+        wait_until(fixture.popups, "the menu to open")
         tray.choose_menu_item(x, index)
         return fixture.wait_event("menu", after=before)
 
@@ -107,7 +112,7 @@ def test_choosing_items_delivers_their_ids_and_flips_the_check_mark(fixture, x, 
     items = wait_until(lambda: a11y.showing_menu_items(desktop.env, fixture.pid), "the items")
     assert ["checked" in item.states for item in items] == [False, False, True]
     x.key("Escape")
-    wait_until(lambda: not x.mapped_popups(), "the menu to close")
+    wait_until(lambda: not fixture.popups(), "the menu to close")
 
     assert choose(2) == {"event": "menu", "id": "mute", "checked": False}
 
@@ -181,24 +186,36 @@ def test_loop_thread_dialog_holds_back_a_shortcut_press_until_answered(fixture, 
 
 # -- global shortcuts ------------------------------------------------------------------------------
 
-def test_held_shortcut_is_reported_once_then_released(fixture, x):
+def test_held_shortcut_is_reported_once_then_released(key_repeat_hold, fixture, x):
     fixture.command("shortcuts", {"keys": ["f11", "alt+a"]})
-    x.key_down("F11")
     # Held long enough for the server's auto-repeat to send a run of presses.
-    assert holds_for(lambda: len(fixture.events("shortcut")) <= 1, 1.5)
-    x.key_up("F11")
-    wait_until(lambda: len(fixture.events("shortcut")) == 2, "the release")
-    events = [(e["key"], e["state"]) for e in fixture.events("shortcut")]
-    assert events == [("F11", "pressed"), ("F11", "released")]
-
+    with x.held("F11"):
+        fixture.wait_event("shortcut")
+        assert holds_for(lambda: len(fixture.events("shortcut")) <= 1, key_repeat_hold)
+    # Alt+A comes after anything the held key sent, on the same path.
     x.key("alt+a")
-    wait_until(lambda: len(fixture.events("shortcut")) == 4, "alt+a press and release")
-    alt_a = fixture.events("shortcut")[2]
-    assert (alt_a["key"], alt_a["mods"], alt_a["state"]) == ("KeyA", 1, "pressed")
+    fixture.wait_event("shortcut", lambda e: (e["key"], e["state"]) == ("KeyA", "released"))
+    events = [(e["key"], e["mods"], e["state"]) for e in fixture.events("shortcut")]
+    assert events == [("F11", 0, "pressed"), ("F11", 0, "released"),
+                      ("KeyA", 1, "pressed"), ("KeyA", 1, "released")]
 
 
-def test_unknown_shortcut_text_is_an_error(fixture):
-    assert "failed" in fixture.command_error("shortcuts", {"keys": ["alt+nosuchkey"]})
+# Each bad request and the exact text it fails with: a crash ("the command got no reply") or
+# another layer answering shows as another text.
+BAD_REQUESTS = [
+    ("shortcuts", {"keys": ["alt+nosuchkey"]},
+     "invalid shortcut `alt+nosuchkey`: unknown key `nosuchkey`"),
+    ("launch", {"program": "no-such-program-here", "args": []},
+     "cannot start `no-such-program-here`: No such file or directory"),
+    ("launch", {"args": ["x"]}, "argument `program` must be a string"),
+]
+
+
+@pytest.mark.parametrize("command, args, error", BAD_REQUESTS,
+                         ids=["unknown key", "no such program", "no program"])
+def test_bad_requests_fail_with_their_own_text(fixture, command, args, error):
+    assert fixture.command_error(command, args) == error
+    assert fixture.command("ping") == "pong"
 
 
 def test_combination_held_by_another_client_cannot_be_registered(fixture, launch, fixture_bin,
@@ -206,8 +223,8 @@ def test_combination_held_by_another_client_cannot_be_registered(fixture, launch
     other = start_fixture(launch, fixture_bin, site.url("/service/"), "--title", "holder",
                           name="holder")
     other.command("shortcuts", {"keys": ["ctrl+alt+k"]})
-    error = fixture.command_error("shortcuts", {"keys": ["ctrl+alt+k"]})
-    assert error
+    assert fixture.command_error("shortcuts", {"keys": ["ctrl+alt+k"]}) == \
+        "failed to register shortcut ctrl+alt+KeyK: the key combination is held by another program"
     # The refused plug-in is not kept: the holder still gets the key, the fixture does not.
     x.key("ctrl+alt+k")
     other.wait_event("shortcut", lambda e: e["state"] == "pressed")
@@ -219,12 +236,7 @@ def test_combination_held_by_another_client_cannot_be_registered(fixture, launch
 def test_explorer_starts_the_address_handler_with_its_one_argument(fixture):
     address = "https://127.0.0.1:47443/service/?q=a b&x=中"
     fixture.command("launch", {"program": "explorer", "args": [address]})
-    wait_until(fixture.launched, "the stand-in xdg-open to run")
-    assert fixture.launched() == [[address]]
-
-
-def test_failed_start_is_an_error(fixture):
-    assert fixture.command_error("launch", {"program": "no-such-program-here", "args": []})
+    fixture.launched_exactly([[address]])
 
 
 def notify_calls(title: str) -> list:
@@ -249,5 +261,7 @@ def test_notification_without_a_service_is_an_error(launch, fixture_bin, site, d
         app = launch([fixture_bin, "--acl-site", "127.0.0.1:47443", url], name="fixture",
                      extra_env={"DBUS_SESSION_BUS_ADDRESS": bus})
         result = site.wait_for_event("invoke", tag="silent")
-        assert not result["ok"] and result["error"], result
+        assert (result["ok"], result["error"]) == (
+            False, "invalid args `options` for command `plugin:notification|notify`: "
+            "failed to show notification: no notification service is running")
         assert app.running()

@@ -1,10 +1,16 @@
 """The web view: page-load events, scripts run in the page, the engine's mute state, the trusted
 test certificate, and the shell's own local pages under skiff://localhost/."""
 
+import os
+import subprocess
+
 import pytest
 
 from harness.fixture import start_fixture
+from harness.tls_probe import TlsProbe
 from harness.wait import wait_until
+
+HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 def test_every_navigation_reports_started_then_finished_with_its_url(launch, fixture_bin, site):
@@ -58,6 +64,35 @@ def test_test_certificate_is_trusted_for_each_name_it_holds(launch, fixture_bin,
                            f"the page at {host} to load")
     assert record["host"] == f"{host}:{site.https_port}" and record["scheme"] == "https"
     assert fixture.query()["url"] == url
+
+
+@pytest.mark.parametrize("server", ["trusted", "a name it does not hold", "another certificate"])
+def test_trust_goes_to_that_certificate_for_its_own_names_only(launch, fixture_bin, site,
+                                                               cert_dir, tmp_path, server):
+    if server == "another certificate":
+        other = str(tmp_path / "other-cert")
+        subprocess.run([os.path.join(HERE, "..", "site", "make-cert.sh"), other], check=True)
+        # Made just now, for the same names: only the certificate differs.
+        probe = TlsProbe("127.0.0.1", f"{other}/cert.pem", f"{other}/key.pem")
+    else:
+        # 127.0.0.2 reaches this host too, but the certificate does not name it.
+        host = "127.0.0.1" if server == "trusted" else "127.0.0.2"
+        probe = TlsProbe(host, f"{cert_dir}/cert.pem", f"{cert_dir}/key.pem")
+    try:
+        fixture = start_fixture(launch, fixture_bin, probe.url("/probe/"))
+        wait_until(probe.handshakes, "the web view to connect to the server")
+        if server == "trusted":
+            wait_until(probe.requests, "the page's request")
+            assert probe.requests()[0].startswith("GET /probe/ ")
+            return
+        # A page the build trusts loads after the refused one: had anything been sent over the
+        # refused connection, it would have been sent by then.
+        fixture.command("navigate", site.url("/vtra/"))
+        fixture.wait_loaded(site.url("/vtra/"))
+        assert probe.requests() == []
+        assert all(h.startswith("failed") for h in probe.handshakes()), probe.handshakes()
+    finally:
+        probe.close()
 
 
 def test_local_pages_are_served_with_types_and_a_404_for_a_miss(launch, fixture_bin):

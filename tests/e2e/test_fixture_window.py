@@ -79,13 +79,13 @@ def test_maximize_and_unmaximize(start):
 
     fixture.command("maximize")
     wait_until(window.is_maximized, "_NET_WM_STATE maximised")
-    assert window.outer_rect().width == SCREEN[0]
-    assert fixture.query()["maximized"] is True
+    wait_until(lambda: window.outer_rect().width == SCREEN[0], "the frame across the screen")
+    wait_until(lambda: fixture.query()["maximized"] is True, "the fixture to see it maximised")
 
     fixture.command("unmaximize")
     wait_until(lambda: not window.is_maximized(), "the maximised state to end")
     wait_until(lambda: window.outer_rect() == before, "the window's earlier place and size")
-    assert fixture.query()["maximized"] is False
+    wait_until(lambda: fixture.query()["maximized"] is False, "the fixture to see it restored")
 
 
 def test_fixed_window_made_maximizable_maximized_then_resizable_ends_maximized(start):
@@ -103,9 +103,11 @@ def test_fixed_window_made_maximizable_maximized_then_resizable_ends_maximized(s
     wait_until(lambda: window.can_maximize() and window.can_resize(),
                "maximise and resize among the allowed actions")
     assert not window.size_hints().fixed
-    assert window.inner_rect().width > 600 and window.inner_rect().height > 430
-    state = fixture.query()
-    assert (state["maximizable"], state["maximized"], state["resizable"]) == (True, True, True)
+    wait_until(lambda: window.inner_rect().width > 600 and window.inner_rect().height > 430,
+               "the maximised size")
+    wait_until(lambda: (lambda state: (state["maximizable"], state["maximized"],
+                                       state["resizable"]) == (True, True, True))(fixture.query()),
+               "the fixture to see it maximisable, maximised and resizable")
 
 
 def test_maximizable_flag_is_offered_to_the_window_manager(start):
@@ -163,7 +165,7 @@ def test_minimize(start):
     fixture.command("minimize")
     wait_until(lambda: window.wm_state() == "Iconic", "WM_STATE iconic")
     assert "HIDDEN" in window.state()
-    assert fixture.query()["minimized"] is True
+    wait_until(lambda: fixture.query()["minimized"] is True, "the fixture to see it minimised")
 
 
 def test_focus_takes_the_active_window_back(start, launch, fixture_bin, site, x):
@@ -175,11 +177,12 @@ def test_focus_takes_the_active_window_back(start, launch, fixture_bin, site, x)
                           name="other")
     other_window = other.app.window_titled("other")
     wait_until(lambda: x.active_window() == other_window.id, "the second window to be active")
-    assert first.query()["focused"] is False
+    # The program learns of the change through its own event queue, after the window manager.
+    wait_until(lambda: first.query()["focused"] is False, "the first fixture to lose the focus")
 
     first.command("focus")
     wait_until(lambda: x.active_window() == first_window.id, "the first window to be active")
-    assert first.query()["focused"] is True
+    wait_until(lambda: first.query()["focused"] is True, "the first fixture to have the focus")
 
 
 def test_outer_position_and_centring_include_the_frame(start):

@@ -138,6 +138,10 @@ struct AppState : EventSink, std::enable_shared_from_this<AppState> {
     void shortcut_event(std::uint32_t shortcut_id, global_shortcut::ShortcutState state) override;
 };
 
+// The exit path once the loop has stopped: every plug-in's on_exit, then the code the process
+// ends with.
+int finish_app(AppState& app);
+
 // Runs `operation` on the window's backend on the event-loop thread.
 template <class F>
 auto with_backend(const std::shared_ptr<WindowState>& window, F&& operation)

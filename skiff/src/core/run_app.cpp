@@ -52,9 +52,10 @@ std::shared_ptr<AppState> start_app(Builder builder, StartupContext context,
     return app;
 }
 
-void finish_app(AppState& app) {
+int finish_app(AppState& app) {
     for (const auto& plugin : app.plugin_snapshot())
         plugin->on_exit(app.handle());
+    return app.exit_code.value_or(0);
 }
 
 } // namespace detail
@@ -68,8 +69,7 @@ Result<void> run_app(Builder builder, StartupContext context) {
     app->platform->run_loop();
     if (!app->platform->ends_process())
         return {};
-    detail::finish_app(*app);
-    std::exit(app->exit_code.value_or(0));
+    std::exit(detail::finish_app(*app));
 }
 
 } // namespace skiff

@@ -124,7 +124,9 @@ std::vector<std::string> Harness::plugin_names() const {
 }
 
 std::optional<int> Harness::exit_code() const {
-    return impl_->app->exit_code;
+    while (impl_->platform->run_one(false, 0)) {
+    }
+    return impl_->world->exit_status;
 }
 
 void Harness::request_close(std::string_view label) {

@@ -56,7 +56,13 @@ void HeadlessPlatform::run_nested_until(const std::function<bool()>& done) {
     }
 }
 
-void HeadlessPlatform::quit() {}
+void HeadlessPlatform::quit() {
+    // The real loop returns once the running task is done and the exit path follows; here the
+    // exit path is the next task, and the code is recorded where the process would end.
+    post([this] {
+        world_->exit_status = detail::finish_app(static_cast<detail::AppState&>(*sink_));
+    });
+}
 
 void HeadlessPlatform::post(std::function<void()> task) {
     {

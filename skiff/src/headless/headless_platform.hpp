@@ -36,6 +36,7 @@ struct World {
     std::uint32_t frame_vertical = 0;
     bool fail_tray = false;
     bool fail_process = false;
+    std::optional<int> exit_status; // set once the exit path has run
 
     bool fails(std::string_view label, std::string_view operation) const;
 };

@@ -9,7 +9,7 @@ import threading
 import time
 
 from .procs import Background
-from .wait import wait_until
+from .wait import holds_for, wait_until
 from .x11 import Window, X
 
 E2E_BIN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "bin")
@@ -99,6 +99,12 @@ class App:
         except FileNotFoundError:
             return []
 
+    def launched_exactly(self, expected: list[list[str]], settle: float = 1.0) -> None:
+        """Waits for the stand-in xdg-open's record to reach `expected` and checks that it stays
+        so for `settle` seconds: an address opened twice shows."""
+        wait_until(lambda: len(self.launched()) >= len(expected), "the stand-in xdg-open to run")
+        assert holds_for(lambda: self.launched() == expected, settle), self.launched()
+
     # -- input -----------------------------------------------------------------------------------
     def send(self, line: str) -> None:
         """One command line on the program's standard input."""
@@ -158,6 +164,16 @@ class App:
         if self._main_window is None:
             self._main_window = self.window_titled(title, timeout)
         return self._main_window
+
+    def popups(self) -> list[Window]:
+        """The program's own mapped popups (menus, tooltips): another program's bubble or an
+        earlier test's tooltip is not among them."""
+        return [p for p in self.x.mapped_popups() if p.pid() == self.pid]
+
+    def menus(self) -> list[Window]:
+        """The program's popups that are not tooltips: its open menus."""
+        return [p for p in self.popups()
+                if "_NET_WM_WINDOW_TYPE_TOOLTIP" not in (p.window_type() or set())]
 
     def tray_icon(self, timeout: float = 20.0):
         from .tray import tray_icon_rect

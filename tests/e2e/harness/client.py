@@ -1,6 +1,6 @@
 """Driving the real client: its window, its tray menu, and logging in on the stand-in site."""
 
-from . import tray
+from . import a11y, tray
 from .app import App
 from .display import SCREEN
 from .site import Site
@@ -59,10 +59,14 @@ class Client:
                    "the game window: maximised and resizable", timeout=30)
 
     def choose(self, label: str) -> None:
-        """Chooses a tray menu item by its label."""
+        """Chooses a tray menu item by its label. The menu that opens must be the tray's: a
+        window over the panel would take the click and open a menu of its own."""
         icon = self.app.tray_icon()
         tray.open_menu(self.x, icon)
         wait_until(self.menu_popups, "the tray menu to open")
+        wait_until(lambda: [item.name for item in
+                            a11y.showing_menu_items(self.x.env, self.app.pid)] == MENU,
+                   "the open menu to be the tray menu")
         tray.choose_menu_item(self.x, MENU.index(label))
         # Away from the icon, where no tooltip opens.
         self.x.move_mouse(SCREEN[0] // 2, SCREEN[1] - 2)

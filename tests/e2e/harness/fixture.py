@@ -10,7 +10,9 @@ TITLE = "skiff fixture"
 
 
 class CommandFailed(AssertionError):
-    pass
+    def __init__(self, line: str, error: str):
+        super().__init__(f"{line!r} failed: {error}")
+        self.error = error
 
 
 class Fixture:
@@ -33,14 +35,15 @@ class Fixture:
         self.app.send(line)
         result = self.app.wait_event("result", timeout=timeout, after=before)
         if not result["ok"]:
-            raise CommandFailed(f"{line!r} failed: {result['error']}")
+            raise CommandFailed(line, result["error"])
         return result.get("value")
 
     def command_error(self, name: str, value=None) -> str:
+        """Runs a command that must fail and returns its error text."""
         try:
             self.command(name, value)
         except CommandFailed as failure:
-            return str(failure)
+            return failure.error
         raise AssertionError(f"{name} {value!r} succeeded, an error was expected")
 
     def query(self) -> dict:

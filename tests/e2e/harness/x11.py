@@ -1,8 +1,11 @@
 """Reading X window properties and sending XTest input, through the X command-line tools
 (xprop, xwininfo, xdotool), which is what a user's desktop sees of a program."""
 
+import contextlib
 import re
 import subprocess
+import tempfile
+import time
 from dataclasses import dataclass
 
 from .wait import wait_until
@@ -127,6 +130,66 @@ class X:
 
     def key_up(self, key: str) -> None:
         self.run("xdotool", "keyup", key)
+
+    @contextlib.contextmanager
+    def held(self, key: str):
+        """Holds `key` down for the block; it is released however the block ends, so a failed
+        check never leaves it down for the tests after."""
+        self.key_down(key)
+        try:
+            yield
+        finally:
+            self.key_up(key)
+
+    @contextlib.contextmanager
+    def focus_elsewhere(self):
+        """Gives the focus to a small window of its own for the block. The window manager keeps
+        a full-screen window above the panel only while it has the focus."""
+        title = "e2e-focus-taker"
+        taker = subprocess.Popen(["xev", "-name", title, "-geometry", "60x60+1700+900"],
+                                 env=self.env, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL)
+        try:
+            window = Window(self, wait_until(lambda: self.search("--name", title),
+                                             "the focus taker's window")[0])
+            wait_until(window.is_viewable, "the focus taker's window to be mapped")
+            window.activate()
+            wait_until(lambda: self.active_window() == window.id, "the focus taker to be active")
+            yield window
+        finally:
+            taker.terminate()
+            taker.wait(10)
+
+    def presses_while_held(self, key: str, seconds: float) -> int:
+        """How many key presses the X server sends to a window of its own (xev's) while `key`
+        is held for `seconds`: more than one when the server auto-repeats held keys."""
+        title = "e2e-key-repeat-probe"
+        with tempfile.TemporaryDirectory() as folder:
+            path = f"{folder}/xev.out"
+
+            def lines(kind: str) -> int:
+                with open(path, encoding="utf-8", errors="replace") as output:
+                    return sum(1 for line in output if line.startswith(kind))
+
+            with open(path, "w") as output:
+                xev = subprocess.Popen(["xev", "-event", "keyboard", "-name", title,
+                                        "-geometry", "120x120+900+500"],
+                                       env=self.env, stdout=output, stderr=subprocess.DEVNULL)
+            try:
+                probe = Window(self, wait_until(lambda: self.search("--name", title),
+                                                "the key-repeat probe's window")[0])
+                wait_until(probe.is_viewable, "the key-repeat probe's window to be mapped")
+                probe.activate()
+                wait_until(lambda: self.active_window() == probe.id, "the probe to have the focus")
+                with self.held(key):
+                    time.sleep(seconds)  # holding the key is the point here, not a wait
+                # Each repeat comes as a release and a press; the last release is the real one.
+                wait_until(lambda: 0 < lines("KeyPress event") == lines("KeyRelease event"),
+                           "the probe to print the key's last release")
+                return lines("KeyPress event")
+            finally:
+                xev.terminate()
+                xev.wait(10)
 
     def type_text(self, text: str) -> None:
         self.run("xdotool", "type", "--delay", "20", text)

@@ -15,6 +15,17 @@ headless::Harness start_with_dialogs(Builder builder = builder_new()) {
     return testing::start(std::move(builder).add_plugin(dialog::init()));
 }
 
+// The plug-in must not keep the application it belongs to alive.
+TEST(MessageDialog, ThePluginLetsTheApplicationEnd) {
+    std::weak_ptr<detail::AppState> first;
+    {
+        auto harness = start_with_dialogs();
+        first = harness.app().state();
+    }
+    auto next = testing::start(builder_new()); // the harness forgets the first application
+    EXPECT_TRUE(first.expired());
+}
+
 TEST(MessageDialog, AnswersTrueOnlyForOk) {
     auto harness = start_with_dialogs();
     auto& dialogs = harness.app().plugin<DialogPlugin>();

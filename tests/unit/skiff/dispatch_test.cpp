@@ -50,6 +50,46 @@ TEST(Dispatch, AnExitRequestEndsTheLoopWithItsCode) {
     EXPECT_FALSE(result);
 }
 
+// Records each on_exit and the thread it ran on.
+class ExitRecorder final : public Plugin {
+  public:
+    explicit ExitRecorder(std::shared_ptr<std::vector<std::string>> seen)
+        : seen_(std::move(seen)) {}
+    std::string_view name() const override { return "exit-recorder"; }
+    void on_exit(const AppHandle& app) override {
+        seen_->push_back(app.on_event_loop_thread() ? "on_exit on the loop" : "on_exit elsewhere");
+    }
+
+  private:
+    std::shared_ptr<std::vector<std::string>> seen_;
+};
+
+TEST(Dispatch, TheExitPathRunsEachPluginOnceOnTheLoopAfterTheRunningHook) {
+    auto seen = std::make_shared<std::vector<std::string>>();
+    auto builder = builder_new()
+                       .on_window_event([seen](const WebviewWindow& window, WindowEvent& event) {
+                           if (!std::holds_alternative<window_event::CloseRequested>(event))
+                               return;
+                           window.app_handle().ask_event_loop_to_exit(3);
+                           window.app_handle().ask_event_loop_to_exit(4); // the first request wins
+                           seen->push_back("hook returned");
+                       })
+                       .add_plugin(std::make_unique<ExitRecorder>(seen));
+    auto harness = testing::start(std::move(builder));
+    harness.request_close("main"); // the window closing after it asks for 0: also too late
+    EXPECT_EQ(harness.exit_code(), 3);
+    EXPECT_EQ(*seen, (std::vector<std::string>{"hook returned", "on_exit on the loop"}));
+}
+
+TEST(Dispatch, AnExitAskedForOnAWorkerTakesTheExitPathOnTheLoop) {
+    auto seen = std::make_shared<std::vector<std::string>>();
+    auto harness = testing::start(builder_new().add_plugin(std::make_unique<ExitRecorder>(seen)));
+    auto app = harness.app();
+    std::async(std::launch::async, [&] { app.ask_event_loop_to_exit(9); }).get();
+    EXPECT_EQ(harness.exit_code(), 9);
+    EXPECT_EQ(*seen, std::vector<std::string>{"on_exit on the loop"});
+}
+
 TEST(Dispatch, TheLastWindowClosedEndsTheApplicationWithCodeZero) {
     auto harness = testing::start(builder_new());
     harness.request_close("main");

@@ -74,6 +74,17 @@ TEST(GlobalShortcutPlugin, RegisteredAtRunTimeItReportsPressesAndReleases) {
     EXPECT_EQ(presses[1].state, ShortcutState::released);
 }
 
+TEST(GlobalShortcutPlugin, TheExitPathLetsGoOfEveryGrab) {
+    auto harness = testing::start(builder_new());
+    global_shortcut::Builder builder;
+    ASSERT_TRUE(builder.with_shortcuts({"escape", "f11"}));
+    ASSERT_TRUE(harness.app().register_plugin_at_run_time(builder.build()));
+    ASSERT_EQ(harness.grabbed_shortcuts().size(), 2u);
+    harness.app().ask_event_loop_to_exit(0);
+    EXPECT_EQ(harness.exit_code(), 0);
+    EXPECT_TRUE(harness.grabbed_shortcuts().empty());
+}
+
 TEST(GlobalShortcutPlugin, ACombinationHeldElsewhereFailsTheRegistration) {
     auto harness = testing::start(builder_new());
     harness.refuse_shortcut(*Shortcut::parse("f11"));

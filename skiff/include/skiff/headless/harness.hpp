@@ -77,6 +77,8 @@ class Harness {
     const std::vector<ProcessRecord>& processes() const;
     const std::vector<TrayRecord>& trays() const;
     std::vector<std::string> plugin_names() const;
+    // The code the process ends with, once the exit path (every plug-in's on_exit) has run;
+    // queued loop work runs first.
     std::optional<int> exit_code() const;
     const std::vector<std::string>& notifications() const;
     std::vector<global_shortcut::Shortcut> grabbed_shortcuts() const;

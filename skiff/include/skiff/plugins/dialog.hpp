@@ -69,7 +69,9 @@ class DialogPlugin final : public Plugin {
   private:
     static std::shared_ptr<PageDialogs> make_page_dialogs();
 
-    std::shared_ptr<detail::AppState> app_;
+    // Weak: the application holds its plug-ins, so a strong reference back would keep both
+    // alive for ever.
+    std::weak_ptr<detail::AppState> app_;
     std::shared_ptr<PageDialogs> page_dialogs_ = make_page_dialogs();
 };
 

@@ -44,7 +44,9 @@ MessageDialog DialogPlugin::message(std::string text) const {
 }
 
 bool DialogPlugin::show_message_dialog_and_wait(const MessageDialog& dialog) const {
-    auto app = app_;
+    auto app = app_.lock();
+    if (!app)
+        return false; // the application has ended: no dialog can be shown
     auto shown = dialog;
     if (!shown.title)
         shown.title = app->package.name;
