@@ -33,6 +33,13 @@ void check_refused_foreign_command(benchmark::State& state) {
 }
 BENCHMARK(check_refused_foreign_command);
 
+// Start-up's share: the whole access table, manifests and grants, compiled patterns included.
+void build_access_table(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(vantorra::build_access_table("www.morvik.example"));
+}
+BENCHMARK(build_access_table)->Unit(benchmark::kMicrosecond);
+
 void parse_caller_url(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(
