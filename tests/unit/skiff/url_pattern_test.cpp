@@ -217,6 +217,67 @@ TEST(UrlPattern, RegexpDialect) {
     }
 }
 
+std::string repeated(std::string_view piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+
+std::string segments(int count) {
+    std::string path;
+    for (int i = 0; i < count; ++i)
+        path += "/s" + std::to_string(i);
+    return path;
+}
+
+// Wildcards that can split a path in exponentially many ways exhaust the backtracking matcher
+// long before three dozen of them; test() still answers, and exec(), which needs the groups,
+// says that it cannot instead of answering "no match".
+TEST(UrlPattern, ManyWildcardsMatchWhatTheyShould) {
+    const UrlPattern pattern = must_compile("https://example.com" + repeated("/*", 36));
+    const std::string site = "https://example.com";
+    EXPECT_TRUE(must_test(pattern, site + segments(36)));
+    EXPECT_TRUE(must_test(pattern, site + segments(40)));
+    EXPECT_FALSE(must_test(pattern, site + segments(35)));
+    EXPECT_FALSE(must_test(pattern, "https://example.org" + segments(36)));
+
+    const auto executed = pattern.exec(must_parse(site + segments(36)));
+    ASSERT_FALSE(executed) << "exec() answered " << executed->has_value();
+    EXPECT_NE(executed.error().text().find("gave up"), std::string::npos)
+        << executed.error().text();
+}
+
+// A repeated group over a long path takes more than the engine's default stack.
+TEST(UrlPattern, LongRepeatedGroupsMatch) {
+    const UrlPattern pattern = must_compile("https://example.com/:parts+");
+    const std::string path = segments(4000);
+    const auto result = must_exec(pattern, "https://example.com" + path);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->pathname.groups.at("parts"), path.substr(1));
+    EXPECT_FALSE(must_test(pattern, "https://example.com" + path + "/"));
+}
+
+// Where neither matcher can decide (a backreference keeps the second one out), test() is an
+// error too, for every form of input.
+TEST(UrlPattern, UndecidableMatchIsAnError) {
+    const UrlPattern pattern = must_compile("https://example.com" + repeated("/*", 30) + "/(\\1)");
+    const std::string url = "https://example.com" + segments(31);
+    const auto gave_up = [](const auto& result) {
+        return !result && result.error().text().find("gave up") != std::string::npos;
+    };
+    EXPECT_TRUE(gave_up(pattern.test(must_parse(url))));
+    EXPECT_TRUE(gave_up(pattern.test(std::string_view(url))));
+    UrlPatternInit init;
+    init.protocol = "https";
+    init.hostname = "example.com";
+    init.pathname = segments(31);
+    EXPECT_TRUE(gave_up(pattern.test(init)));
+    EXPECT_TRUE(gave_up(pattern.exec(std::string_view(url))));
+    // The same pattern still answers where the backtracking matcher finishes.
+    EXPECT_FALSE(must_test(pattern, "https://example.com/a"));
+}
+
 TEST(UrlPattern, CopiesShareOneCompiledFormAcrossThreads) {
     const UrlPattern original = must_compile("https://:sub.morvik.example/:id(\\d+)");
     const Url good = must_parse("https://www.morvik.example/123");

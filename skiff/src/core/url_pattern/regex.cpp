@@ -7,6 +7,7 @@
 #include <new>
 #include <pcre2.h>
 #include <string>
+#include <vector>
 
 namespace skiff::detail {
 namespace {
@@ -43,9 +44,10 @@ struct JitStackFree {
 // grows on demand up to its maximum, so the memory is only taken by a match that needs it.
 constexpr PCRE2_SIZE jit_stack_start = 32 * 1024;
 constexpr PCRE2_SIZE jit_stack_max = 16 * 1024 * 1024;
-// Bounds the backtracking a single match may do (about a second of work); a pattern whose
-// wildcards can split a subject in exponentially many ways gives up there with an error.
-constexpr std::uint32_t match_limit = 100'000'000;
+// The engine's default bound on backtracking (some tens of milliseconds of work). Wildcards that
+// can split a subject in exponentially many ways reach it after a score or so of "*"; test()
+// then asks the DFA matcher instead, which needs no backtracking.
+constexpr std::uint32_t match_limit = 10'000'000;
 
 pcre2_match_context* thread_match_context() {
     struct PerThread {
@@ -95,6 +97,41 @@ pcre2_match_data* thread_match_data(std::uint32_t pairs) {
     return data.get();
 }
 
+// The DFA matcher finds whether any match exists without trying the ways one by one. It has no
+// captures, so the empty-iteration callout cannot work there and is left out; whether a match
+// exists does not depend on it, as an empty iteration can always be dropped from a match (a
+// backreference could see the difference, and the DFA matcher refuses those).
+std::optional<bool> dfa_test(const pcre2_code* code, std::string_view subject) {
+    thread_local const std::unique_ptr<pcre2_match_context, MatchContextFree> context = [] {
+        std::unique_ptr<pcre2_match_context, MatchContextFree> created(
+            pcre2_match_context_create(nullptr));
+        if (!created)
+            throw std::bad_alloc();
+        pcre2_set_match_limit(created.get(), match_limit);
+        return created;
+    }();
+    constexpr std::size_t max_workspace = 1 << 20;
+    thread_local std::vector<int> workspace(4096);
+    pcre2_match_data* data = thread_match_data(1);
+    for (;;) {
+        int rc = pcre2_dfa_match(code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(),
+                                 0, 0, data, context.get(), workspace.data(), workspace.size());
+        // 0: more matches than the match data holds, still a match.
+        if (rc >= 0)
+            return true;
+        if (rc == PCRE2_ERROR_NOMATCH)
+            return false;
+        if (rc != PCRE2_ERROR_DFA_WSSIZE || workspace.size() >= max_workspace)
+            return std::nullopt;
+        workspace.resize(workspace.size() * 4);
+    }
+}
+
+bool gave_up_backtracking(int rc) {
+    return rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT ||
+           rc == PCRE2_ERROR_HEAPLIMIT || rc == PCRE2_ERROR_JIT_STACKLIMIT;
+}
+
 } // namespace
 
 void Regex::CodeFree::operator()(pcre2_real_code_8* code) const noexcept {
@@ -139,6 +176,10 @@ Result<bool> Regex::test(std::string_view subject) const {
         return true;
     if (rc == PCRE2_ERROR_NOMATCH)
         return false;
+    if (gave_up_backtracking(rc)) {
+        if (const auto decided = dfa_test(code_.get(), subject))
+            return *decided;
+    }
     return std::unexpected(gave_up(rc, subject));
 }
 
