@@ -163,7 +163,8 @@ class Origin {
 // The grants that matched a caller, in list order. Where they are alike in what they match (the
 // usual case: all the local or all the remote grants of a command) this is a view of grants the
 // authority keeps, and costs no copy; otherwise it owns copies, which share their compiled
-// patterns. A view stays valid while the authority lives.
+// patterns. A view stays valid as long as the authority that made it (moving the authority keeps
+// it valid; destroying it or assigning to it does not).
 class MatchedGrants {
   public:
     MatchedGrants() = default;
@@ -223,7 +224,8 @@ Authority build_access_authority(Manifests manifests, ResolvedAccess resolved);
 
 // The bridge's check of one call: plug-in commands are checked (all but the channel fetch),
 // application commands only when an app manifest exists. The caller's URL is read where `origin`
-// holds it, never parsed or copied; an allowed call copies no grant (see MatchedGrants).
+// holds it, never parsed or copied; an allowed call copies grants only where matching grants of
+// unlike kinds interleave in the command's list (see MatchedGrants).
 CheckResult check_command(const Authority& authority, std::string_view full_name,
                           std::string_view window_label, std::string_view webview_label,
                           const Origin& origin);

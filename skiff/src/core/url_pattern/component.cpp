@@ -63,27 +63,6 @@ Result<Component> Component::compile(std::string_view input, EncodingCallback en
     return component;
 }
 
-Result<bool> Component::test(std::string_view input, bool free_of_line_terminators) const {
-    switch (shortcut_) {
-    case Shortcut::anything:
-        if (free_of_line_terminators || !has_line_terminator(input))
-            return true;
-        break;
-    case Shortcut::exact:
-        return input == exact_text_;
-    case Shortcut::prefix_then_anything:
-        if (!input.starts_with(exact_text_))
-            return false;
-        if (free_of_line_terminators || !has_line_terminator(input.substr(exact_text_.size())))
-            return true;
-        break;
-    case Shortcut::none:
-        break;
-    }
-    // Left to the expression: whatever the shortcuts cannot decide alone.
-    return regex_.test(input);
-}
-
 Result<bool> Component::exec(std::string_view input, UrlPatternComponentResult& result) const {
     result.input = input;
     result.groups.clear();
