@@ -97,6 +97,12 @@ pcre2_match_data* thread_match_data(std::uint32_t pairs) {
     return data.get();
 }
 
+// No match, or a subject that is not UTF-8 and so cannot match: either way an answer.
+bool no_match(int rc) {
+    return rc == PCRE2_ERROR_NOMATCH ||
+           (rc <= PCRE2_ERROR_UTF8_ERR1 && rc >= PCRE2_ERROR_UTF8_ERR21);
+}
+
 // The DFA matcher finds whether any match exists without trying the ways one by one. It has no
 // captures, so the empty-iteration callout cannot work there and is left out; whether a match
 // exists does not depend on it, as an empty iteration can always be dropped from a match (a
@@ -119,7 +125,7 @@ std::optional<bool> dfa_test(const pcre2_code* code, std::string_view subject) {
         // 0: more matches than the match data holds, still a match.
         if (rc >= 0)
             return true;
-        if (rc == PCRE2_ERROR_NOMATCH)
+        if (no_match(rc))
             return false;
         if (rc != PCRE2_ERROR_DFA_WSSIZE || workspace.size() >= max_workspace)
             return std::nullopt;
@@ -174,7 +180,7 @@ Result<bool> Regex::test(std::string_view subject) const {
     // 0 means a match whose groups did not fit: still a match.
     if (rc >= 0)
         return true;
-    if (rc == PCRE2_ERROR_NOMATCH)
+    if (no_match(rc))
         return false;
     if (gave_up_backtracking(rc)) {
         if (const auto decided = dfa_test(code_.get(), subject))
@@ -188,7 +194,7 @@ Regex::exec(std::string_view subject) const {
     pcre2_match_data* data = thread_match_data(capture_count_ + 1);
     int rc = pcre2_match(code_.get(), reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(),
                          0, 0, data, thread_match_context());
-    if (rc == PCRE2_ERROR_NOMATCH)
+    if (no_match(rc))
         return std::nullopt;
     if (rc < 0)
         return std::unexpected(gave_up(rc, subject));
