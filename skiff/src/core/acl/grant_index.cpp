@@ -14,15 +14,21 @@ enum class Answer : std::uint8_t { unknown, no, yes };
 class Answers {
   public:
     explicit Answers(std::size_t slots) {
-        if (slots > inline_slots)
+        if (slots > inline_slots) {
             heap_.assign(slots, Answer::unknown);
+            slots_ = heap_.data();
+        }
     }
-    Answer& operator[](std::size_t slot) { return heap_.empty() ? inline_[slot] : heap_[slot]; }
+    Answers(const Answers&) = delete;
+    Answers& operator=(const Answers&) = delete;
+
+    Answer& operator[](std::size_t slot) { return slots_[slot]; }
 
   private:
     static constexpr std::size_t inline_slots = 16;
     std::array<Answer, inline_slots> inline_{};
     std::vector<Answer> heap_;
+    Answer* slots_ = inline_.data();
 };
 
 template <class T, class Same>

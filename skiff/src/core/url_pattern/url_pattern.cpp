@@ -185,17 +185,17 @@ MatchInput components_of(const Url& url) {
 // Components in the standard's order; the first that does not match (or gives up) decides.
 Result<bool> test_components(const UrlPattern::Compiled& c, const MatchInput& in,
                              bool free_of_line_terminators = false) {
-    const std::pair<const detail::Component&, std::string_view> steps[] = {
-        {c.protocol, in.protocol}, {c.username, in.username}, {c.password, in.password},
-        {c.hostname, in.hostname}, {c.port, in.port},         {c.pathname, in.pathname},
-        {c.search, in.search},     {c.hash, in.hash},
+    Result<bool> verdict = true;
+    const auto matches = [&](const detail::Component& component, std::string_view input) {
+        verdict = component.test(input, free_of_line_terminators);
+        return verdict && *verdict;
     };
-    for (const auto& [component, input] : steps) {
-        auto matches = component.test(input, free_of_line_terminators);
-        if (!matches || !*matches)
-            return matches;
-    }
-    return true;
+    if (matches(c.protocol, in.protocol) && matches(c.username, in.username) &&
+        matches(c.password, in.password) && matches(c.hostname, in.hostname) &&
+        matches(c.port, in.port) && matches(c.pathname, in.pathname) &&
+        matches(c.search, in.search))
+        matches(c.hash, in.hash);
+    return verdict;
 }
 
 Result<std::optional<UrlPatternResult>> exec_components(const UrlPattern::Compiled& c,
