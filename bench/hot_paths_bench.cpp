@@ -1,5 +1,6 @@
 // The work every page command and every local page pays for: the access check, the URL parse of
-// the caller, and an asset look-up. Run: build/<dir>/vantorra_bench
+// the caller, and an asset look-up; and the access table that start-up builds once.
+// Run: build/<dir>/vantorra_bench
 #include "access/access_table.hpp"
 #include "asset_table.hpp"
 #include "skiff/acl.hpp"
@@ -32,6 +33,23 @@ void check_refused_foreign_command(benchmark::State& state) {
             skiff::acl::check_command(authority(), "plugin:shell|open", "main", "main", origin));
 }
 BENCHMARK(check_refused_foreign_command);
+
+// Start-up's share: the whole access table, manifests and grants, compiled patterns included;
+// then the same joined into the authority, with the check's index.
+void build_access_table(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(vantorra::build_access_table("www.morvik.example"));
+}
+BENCHMARK(build_access_table)->Unit(benchmark::kMicrosecond);
+
+void build_access_authority(benchmark::State& state) {
+    for (auto _ : state) {
+        auto table = vantorra::build_access_table("www.morvik.example");
+        benchmark::DoNotOptimize(skiff::acl::build_access_authority(std::move(table.manifests),
+                                                                    std::move(table.resolved)));
+    }
+}
+BENCHMARK(build_access_authority)->Unit(benchmark::kMicrosecond);
 
 void parse_caller_url(benchmark::State& state) {
     for (auto _ : state)

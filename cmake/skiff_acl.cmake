@@ -11,6 +11,8 @@ add_library(skiff_acl STATIC
     "${_skiff_acl_src}/authority.cpp"
     "${_skiff_acl_src}/command_name.cpp"
     "${_skiff_acl_src}/glob_list.cpp"
+    "${_skiff_acl_src}/grant_index.cpp"
+    "${_skiff_acl_src}/matched_grants.cpp"
     "${_skiff_acl_src}/permission_rule.cpp"
 )
 target_include_directories(skiff_acl PUBLIC "${_skiff_acl_repo}/skiff/include")

@@ -5,7 +5,7 @@
 
 namespace vantorra {
 
-skiff::acl::AccessTable build_access_table(std::string_view site_host) {
+skiff::acl::AccessTable build_access_table(std::string_view site_host, std::source_location where) {
     skiff::acl::AccessTable table;
     // In ascending identifier order: core:app .. core:resources, core:tray, core:webview,
     // core:window, then the plug-ins.
@@ -13,7 +13,7 @@ skiff::acl::AccessTable build_access_table(std::string_view site_host) {
     access::add_tray_webview_manifests(table.manifests);
     access::add_window_manifest(table.manifests);
     access::add_plugin_manifests(table.manifests);
-    access::add_grants(table.resolved.allowed_commands, site_host);
+    access::add_grants(table.resolved.allowed_commands, site_host, where);
     return table;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <initializer_list>
+#include <source_location>
 #include <string>
 #include <vector>
 
@@ -93,37 +94,41 @@ std::vector<GrantedCommand> granted_commands() {
     return granted;
 }
 
-skiff::GlobPattern compile_window_pattern(std::string_view key) {
-    auto pattern = skiff::GlobPattern::compile(granted_window);
-    if (!pattern)
-        skiff::panic("access table, " + std::string(key) + ": window pattern \"" +
-                     std::string(granted_window) + "\": " + pattern.error().text());
-    return *std::move(pattern);
+// The patterns every grant of the table uses, each compiled once: grants hold copies that share
+// the compiled form, so the check tests each of them once however many grants carry it.
+struct GrantPatterns {
+    skiff::acl::GlobList windows;
+    skiff::UrlPattern site;
+};
+
+GrantPatterns compile_patterns(std::string_view url_pattern, std::source_location where) {
+    auto window = skiff::GlobPattern::compile(granted_window);
+    if (!window)
+        skiff::panic("compiled-in glob pattern \"" + std::string(granted_window) +
+                         "\" does not parse: " + window.error().text(),
+                     where);
+    auto site = skiff::UrlPattern::compile(url_pattern);
+    if (!site)
+        skiff::panic("compiled-in URL pattern \"" + std::string(url_pattern) +
+                         "\" does not parse: " + site.error().text(),
+                     where);
+    return {skiff::acl::GlobList{*std::move(window)}, *std::move(site)};
 }
 
-skiff::UrlPattern compile_url_pattern(std::string_view key, std::string_view text) {
-    auto pattern = skiff::UrlPattern::compile(text);
-    if (!pattern)
-        skiff::panic("access table, " + std::string(key) + ": URL pattern \"" + std::string(text) +
-                     "\": " + pattern.error().text());
-    return *std::move(pattern);
-}
-
-std::vector<skiff::acl::CommandGrant> grant_pairs(std::string_view key, std::size_t pairs,
-                                                  std::string_view url_pattern) {
+std::vector<skiff::acl::CommandGrant> grant_pairs(std::size_t pairs,
+                                                  const GrantPatterns& patterns) {
     std::vector<skiff::acl::CommandGrant> grants;
     grants.reserve(2 * pairs);
     for (std::size_t pair = 0; pair < pairs; ++pair) {
         grants.push_back({
             .context = skiff::acl::LocalContext{},
-            .window_patterns = {compile_window_pattern(key)},
+            .window_patterns = patterns.windows,
             .webview_patterns = {},
             .scope_reference = std::nullopt,
         });
-        skiff::UrlPattern remote = compile_url_pattern(key, url_pattern);
         grants.push_back({
-            .context = skiff::acl::RemoteContext{std::move(remote)},
-            .window_patterns = {compile_window_pattern(key)},
+            .context = skiff::acl::RemoteContext{patterns.site},
+            .window_patterns = patterns.windows,
             .webview_patterns = {},
             .scope_reference = std::nullopt,
         });
@@ -133,10 +138,12 @@ std::vector<skiff::acl::CommandGrant> grant_pairs(std::string_view key, std::siz
 
 } // namespace
 
-void add_grants(skiff::acl::CommandGrants& allowed_commands, std::string_view site_host) {
-    const std::string url_pattern = "https://" + std::string(site_host) + "/*";
+void add_grants(skiff::acl::CommandGrants& allowed_commands, std::string_view site_host,
+                std::source_location where) {
+    const GrantPatterns patterns =
+        compile_patterns("https://" + std::string(site_host) + "/*", where);
     for (GrantedCommand& command : granted_commands()) {
-        auto grants = grant_pairs(command.key, command.pairs, url_pattern);
+        auto grants = grant_pairs(command.pairs, patterns);
         allowed_commands.insert_or_assign(std::move(command.key), std::move(grants));
     }
 }

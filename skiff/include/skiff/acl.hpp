@@ -55,7 +55,8 @@ struct PluginPermissionManifest {
 // Pages that the shell serves itself.
 struct LocalContext {};
 
-// Any other page whose full URL matches the pattern.
+// Any other page whose full URL matches the pattern. Grants that hold copies of one compiled
+// pattern have it tested once per check, however many of them a command has.
 struct RemoteContext {
     UrlPattern url_pattern;
 };
@@ -79,6 +80,9 @@ class GlobList {
 
     // Whether some pattern of the list matches `text`.
     bool any_matches(std::string_view text) const;
+
+    // Whether both lists hold the same pattern texts in the same order, and so match alike.
+    friend bool operator==(const GlobList& a, const GlobList& b);
 
   private:
     std::shared_ptr<const std::vector<GlobPattern>> patterns_;
@@ -156,9 +160,34 @@ class Origin {
     std::optional<Url> url_;
 };
 
-// Copies of the grants that matched a caller, in list order. Copying a grant shares its compiled
-// patterns.
-using MatchedGrants = std::vector<CommandGrant>;
+// The grants that matched a caller, in list order. Where they are alike in what they match (the
+// usual case: all the local or all the remote grants of a command) this is a view of grants the
+// authority keeps, and costs no copy; otherwise it owns copies, which share their compiled
+// patterns. A view stays valid as long as the authority that made it (moving the authority keeps
+// it valid; destroying it or assigning to it does not).
+class MatchedGrants {
+  public:
+    MatchedGrants() = default;
+    static MatchedGrants view(std::span<const CommandGrant> grants) noexcept;
+    static MatchedGrants owning(std::vector<CommandGrant> grants) noexcept;
+
+    MatchedGrants(const MatchedGrants& other);
+    MatchedGrants& operator=(const MatchedGrants& other);
+    MatchedGrants(MatchedGrants&& other) noexcept;
+    MatchedGrants& operator=(MatchedGrants&& other) noexcept;
+    ~MatchedGrants() = default;
+
+    const CommandGrant* data() const noexcept { return grants_.data(); }
+    const CommandGrant* begin() const noexcept { return grants_.data(); }
+    const CommandGrant* end() const noexcept { return grants_.data() + grants_.size(); }
+    std::size_t size() const noexcept { return grants_.size(); }
+    bool empty() const noexcept { return grants_.empty(); }
+    const CommandGrant& operator[](std::size_t index) const { return grants_[index]; }
+
+  private:
+    std::span<const CommandGrant> grants_;
+    std::vector<CommandGrant> owned_; // empty for a view
+};
 
 // The matched grants of an allowed command (empty when the command is not checked), or the text of
 // the error reply for a refused one.
@@ -171,7 +200,8 @@ class Authority {
     Authority& operator=(Authority&&) noexcept;
     ~Authority();
 
-    // The grants of `key` that match the caller, in list order; nothing means refused.
+    // The grants of `key` that match the caller, in list order; nothing means refused. A URL
+    // pattern that cannot answer for the caller's URL (its expression gave up) refuses too.
     std::optional<MatchedGrants> resolve_command_access(std::string_view key,
                                                         std::string_view window_label,
                                                         std::string_view webview_label,
@@ -188,11 +218,14 @@ class Authority {
                                      std::string_view, const Origin&);
 };
 
-// Takes both halves over unchanged. Cannot fail.
+// Takes both halves over unchanged and indexes them for the check. Cannot fail. The authority is
+// immutable from then on, so checks from any number of threads need no lock.
 Authority build_access_authority(Manifests manifests, ResolvedAccess resolved);
 
-// The bridge's check of one call, under a single read of the table: plug-in commands are checked
-// (all but the channel fetch), application commands only when an app manifest exists.
+// The bridge's check of one call: plug-in commands are checked (all but the channel fetch),
+// application commands only when an app manifest exists. The caller's URL is read where `origin`
+// holds it, never parsed or copied; an allowed call copies grants only where matching grants of
+// unlike kinds interleave in the command's list (see MatchedGrants).
 CheckResult check_command(const Authority& authority, std::string_view full_name,
                           std::string_view window_label, std::string_view webview_label,
                           const Origin& origin);

@@ -81,8 +81,15 @@ class UrlPattern {
 
     // Matching an already parsed URL, as the access check does: test() parses and compiles
     // nothing, and allocates nothing once the calling thread's match data exists.
-    bool test(const Url& url) const;
-    std::optional<UrlPatternResult> exec(const Url& url) const;
+    //
+    // The error of these and of the forms above: a regular expression of the pattern gave up on
+    // the input (an engine limit), so the pattern can say neither yes nor no.
+    Result<bool> test(const Url& url) const;
+    Result<std::optional<UrlPatternResult>> exec(const Url& url) const;
+
+    // The same value for all copies of one compilation, which always give the same answers; for
+    // keying tables of patterns.
+    const void* compiled_identity() const noexcept;
 
     // The text the pattern was compiled from: the constructor string, or for an init record its
     // given members as a JSON object.

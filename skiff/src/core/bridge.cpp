@@ -68,7 +68,7 @@ Result<Invocation> parse_invocation(const CommandSource& source, std::string_vie
 
 void dispatch_invocation(AppState& app, Invocation invocation) {
     const auto& caller = invocation.caller();
-    std::vector<acl::CommandGrant> grants;
+    acl::MatchedGrants grants;
     if (app.authority) {
         auto checked = acl::check_command(*app.authority, invocation.command(), caller.window_label,
                                           caller.webview_label, caller.origin);

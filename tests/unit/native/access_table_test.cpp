@@ -581,6 +581,22 @@ TEST(AccessGrants, PairsAlternateLocalAndRemoteForWindowMainWithoutScopes) {
     EXPECT_TRUE(table().resolved.global_scopes.empty());
 }
 
+// Each pattern is compiled once for the whole table: every grant holds a copy that shares it,
+// which is what lets the check test it once.
+TEST(AccessGrants, AllGrantsShareOneCompilationOfEachPattern) {
+    std::set<const void*> url_patterns;
+    std::set<const skiff::GlobPattern*> window_patterns;
+    for (const auto& [key, grants] : table().resolved.allowed_commands) {
+        for (const CommandGrant& grant : grants) {
+            if (const auto* remote = std::get_if<RemoteContext>(&grant.context))
+                url_patterns.insert(remote->url_pattern.compiled_identity());
+            window_patterns.insert(&grant.window_patterns[0]);
+        }
+    }
+    EXPECT_EQ(url_patterns.size(), 1u);
+    EXPECT_EQ(window_patterns.size(), 1u);
+}
+
 // Commands that their manifest lists but that are not granted.
 TEST(AccessGrants, UngrantedCommandsHaveRecordsButNoKey) {
     struct Ungranted {
@@ -666,8 +682,12 @@ TEST(AccessGrants, RemotePatternFollowsTheSiteHost) {
               "https://play.example.org:8443/*");
 }
 
+// A compiled-in pattern is taken as valid; one that does not compile is a panic reported where
+// the table is built, with the parse error.
 TEST(AccessTableDeathTest, AHostThatMakesNoPatternIsAPanic) {
-    EXPECT_DEATH(build_access_table("www.morvik.example/{"), "panicked at");
+    EXPECT_DEATH(build_access_table("www.morvik.example/{"),
+                 "panicked at [^\n]*access_table_test\\.cpp:[0-9]+:[0-9]+:.*compiled-in URL "
+                 "pattern \"https://www\\.morvik\\.example/\\{/\\*\" does not parse");
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,12 +1,16 @@
 #include "skiff/acl.hpp"
 
+#include <atomic>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace skiff::acl {
@@ -55,7 +59,28 @@ ResolvedAccess demo_access() {
     };
     access.denied_commands["plugin:demo|denied"] = {remote_grant(32, good_site, globs({"main"}))};
     access.allowed_commands["greet"] = {local_grant(40, globs({"main"}))};
+    // Grants unlike in what they match, interleaved: the result keeps list order across them.
+    access.allowed_commands["plugin:demo|mixed"] = {
+        local_grant(50, globs({"main"})),
+        local_grant(51, globs({"m*"})),
+        local_grant(52, globs({"main"})),
+    };
     return access;
+}
+
+// A pattern whose match neither matcher can decide for a path of 31 segments or more.
+std::string undecidable_pattern() {
+    std::string pattern = "https://good.example";
+    for (int i = 0; i < 30; ++i)
+        pattern += "/*";
+    return pattern + "/(\\1)";
+}
+
+std::string deep_page() {
+    std::string page = "https://good.example";
+    for (int i = 0; i < 31; ++i)
+        page += "/s" + std::to_string(i);
+    return page;
 }
 
 Manifests app_manifest() {
@@ -137,7 +162,30 @@ INSTANTIATE_TEST_SUITE_P(
         ResolveCase{"plugin:demo|absent", "main", "main", std::nullopt, std::nullopt},
         ResolveCase{"plugin:demo|Both", "main", "main", std::nullopt, std::nullopt},
         ResolveCase{"plugin:demo|both ", "main", "main", std::nullopt, std::nullopt},
-        ResolveCase{"plugin:demo|bot", "main", "main", std::nullopt, std::nullopt}));
+        ResolveCase{"plugin:demo|bot", "main", "main", std::nullopt, std::nullopt},
+        ResolveCase{"plugin:demo|mixed", "main", "main", std::nullopt, Tags{50, 51, 52}},
+        ResolveCase{"plugin:demo|mixed", "mx", "main", std::nullopt, Tags{51}}));
+
+// A URL pattern that cannot answer for the caller's URL refuses: as an allow it grants nothing,
+// as a deny it takes effect, and the other grants cannot outvote it.
+TEST(AccessCheck, AnUndecidablePatternRefuses) {
+    ResolvedAccess access;
+    const std::string undecidable = undecidable_pattern();
+    access.allowed_commands["plugin:demo|allow"] = {remote_grant(1, undecidable, globs({"main"}))};
+    access.allowed_commands["plugin:demo|deny"] = {remote_grant(2, good_site, globs({"main"}))};
+    access.denied_commands["plugin:demo|deny"] = {remote_grant(3, undecidable, globs({"main"}))};
+    const Authority authority = build_access_authority({}, std::move(access));
+
+    for (std::string_view key : {"plugin:demo|allow", "plugin:demo|deny"}) {
+        EXPECT_EQ(check_command(authority, key, "main", "main", remote(deep_page())).error(),
+                  "Command " + std::string(key) + " not allowed by ACL");
+    }
+    // Where the pattern can answer, it does: a short path is outside the deny.
+    const CheckResult short_path = check_command(authority, "plugin:demo|deny", "main", "main",
+                                                 remote("https://good.example/a"));
+    ASSERT_TRUE(short_path.has_value());
+    EXPECT_EQ(tags(*short_path), (Tags{2}));
+}
 
 TEST(AccessCheck, PluginCommandsAreAlwaysChecked) {
     const Authority authority = build_access_authority({}, demo_access());
@@ -197,6 +245,56 @@ TEST(AccessCheck, OnlyTheChannelFetchIsExempt) {
         EXPECT_EQ(check_command(authority, near_miss, "main", "main", Origin::local()).error(),
                   "Command " + near_miss + " not allowed by ACL");
     }
+}
+
+// The grants of the usual case are a view of the authority's own; interleaved ones are copies.
+// Either kind stays right when copied or moved and the original is gone.
+TEST(AccessCheck, MatchedGrantsSurviveCopiesAndMoves) {
+    const Authority authority = build_access_authority({}, demo_access());
+    for (const auto& [key, expected] : {std::pair{"plugin:demo|windows", Tags{11}},
+                                        std::pair{"plugin:demo|mixed", Tags{50, 51, 52}}}) {
+        std::optional<MatchedGrants> original =
+            authority.resolve_command_access(key, "main", "main", Origin::local());
+        ASSERT_TRUE(original) << key;
+        MatchedGrants copy = *original;
+        MatchedGrants assigned;
+        assigned = *original;
+        MatchedGrants moved = std::move(*original);
+        original.reset();
+        EXPECT_EQ(tags(copy), expected) << key;
+        EXPECT_EQ(tags(assigned), expected) << key;
+        EXPECT_EQ(tags(moved), expected) << key;
+        const std::span<const CommandGrant> span = moved;
+        EXPECT_EQ(span.size(), expected.size()) << key;
+    }
+}
+
+// The authority is immutable once built: checks from several threads at once agree.
+TEST(AccessCheck, ChecksFromSeveralThreadsAgree) {
+    const Authority authority = build_access_authority({}, demo_access());
+    std::atomic<int> wrong = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&] {
+            const Origin good = remote("https://good.example/a");
+            const Origin evil = remote("https://evil.example/a");
+            for (int i = 0; i < 500; ++i) {
+                const CheckResult allowed =
+                    check_command(authority, "plugin:demo|both", "main", "main", good);
+                if (!allowed || tags(*allowed) != Tags{1, 3})
+                    ++wrong;
+                if (check_command(authority, "plugin:demo|both", "main", "main", evil))
+                    ++wrong;
+                const CheckResult mixed =
+                    check_command(authority, "plugin:demo|mixed", "main", "main", Origin::local());
+                if (!mixed || tags(*mixed) != Tags{50, 51, 52})
+                    ++wrong;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(AccessCheck, MatchedGrantsShareTheTablesPatterns) {

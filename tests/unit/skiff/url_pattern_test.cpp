@@ -23,6 +23,19 @@ Url must_parse(std::string_view input) {
     return url ? *url : *Url::parse("about:invalid");
 }
 
+// test() and exec() of a parsed URL, where the pattern must be able to answer.
+bool must_test(const UrlPattern& pattern, std::string_view url) {
+    auto tested = pattern.test(must_parse(url));
+    EXPECT_TRUE(tested) << url << ": " << tested.error().text();
+    return tested.value_or(false);
+}
+
+std::optional<skiff::UrlPatternResult> must_exec(const UrlPattern& pattern, std::string_view url) {
+    auto result = pattern.exec(must_parse(url));
+    EXPECT_TRUE(result) << url << ": " << result.error().text();
+    return result ? *result : std::nullopt;
+}
+
 struct SiteCase {
     const char* url;
     bool matches;
@@ -38,7 +51,7 @@ class SitePattern : public testing::TestWithParam<SiteCase> {};
 TEST_P(SitePattern, MatchesOnlyTheMakersHttpsPages) {
     const UrlPattern pattern = must_compile("https://www.morvik.example/*");
     const SiteCase& c = GetParam();
-    EXPECT_EQ(pattern.test(must_parse(c.url)), c.matches);
+    EXPECT_EQ(must_test(pattern, c.url), c.matches);
     // The string form parses the URL itself and must agree.
     auto tested = pattern.test(std::string_view(c.url));
     ASSERT_TRUE(tested);
@@ -79,7 +92,7 @@ TEST(UrlPattern, ComponentPatternsOfTheSitePattern) {
 
 TEST(UrlPattern, ExecReportsInputsAndGroups) {
     const UrlPattern pattern = must_compile("https://:sub.morvik.example/:section/*");
-    auto result = pattern.exec(must_parse("https://www.morvik.example/vtra/client/login.php"));
+    auto result = must_exec(pattern, "https://www.morvik.example/vtra/client/login.php");
     ASSERT_TRUE(result);
     EXPECT_EQ(result->hostname.input, "www.morvik.example");
     EXPECT_EQ(result->hostname.groups.at("sub"), "www");
@@ -89,19 +102,19 @@ TEST(UrlPattern, ExecReportsInputsAndGroups) {
     ASSERT_EQ(result->inputs.size(), 1u);
     EXPECT_EQ(std::get<std::string>(result->inputs[0]),
               "https://www.morvik.example/vtra/client/login.php");
-    EXPECT_FALSE(pattern.exec(must_parse("https://www.morvik.example/")));
+    EXPECT_FALSE(must_exec(pattern, "https://www.morvik.example/"));
 }
 
 TEST(UrlPattern, RegexpGroupsAndOptionalGroups) {
     const UrlPattern pattern = must_compile("https://example.com/item/:id(\\d+)/:tab?");
     EXPECT_TRUE(pattern.has_regexp_groups());
     EXPECT_EQ(pattern.pathname(), "/item/:id(\\d+)/:tab?");
-    EXPECT_TRUE(pattern.test(must_parse("https://example.com/item/42")));
-    EXPECT_TRUE(pattern.test(must_parse("https://example.com/item/42/reviews")));
+    EXPECT_TRUE(must_test(pattern, "https://example.com/item/42"));
+    EXPECT_TRUE(must_test(pattern, "https://example.com/item/42/reviews"));
     // The "/" before an optional group is optional with it, so a bare trailing "/" is extra.
-    EXPECT_FALSE(pattern.test(must_parse("https://example.com/item/42/")));
-    EXPECT_FALSE(pattern.test(must_parse("https://example.com/item/x42")));
-    auto result = pattern.exec(must_parse("https://example.com/item/42"));
+    EXPECT_FALSE(must_test(pattern, "https://example.com/item/42/"));
+    EXPECT_FALSE(must_test(pattern, "https://example.com/item/x42"));
+    auto result = must_exec(pattern, "https://example.com/item/42");
     ASSERT_TRUE(result);
     EXPECT_EQ(result->pathname.groups.at("id"), "42");
     // A group that took no part in the match has no value, which differs from an empty one.
@@ -113,7 +126,7 @@ TEST(UrlPattern, RelativeStringNeedsABase) {
     const UrlPattern pattern = must_compile("/vtra/*", "https://www.morvik.example/a/b");
     EXPECT_EQ(pattern.hostname(), "www.morvik.example");
     EXPECT_EQ(pattern.pathname(), "/vtra/*");
-    EXPECT_TRUE(pattern.test(must_parse("https://www.morvik.example/vtra/x")));
+    EXPECT_TRUE(must_test(pattern, "https://www.morvik.example/vtra/x"));
     auto relative = pattern.test(std::string_view("/vtra/y"), "https://www.morvik.example/");
     ASSERT_TRUE(relative);
     EXPECT_TRUE(*relative);
@@ -128,11 +141,11 @@ TEST(UrlPattern, InitRecord) {
     ASSERT_TRUE(pattern) << pattern.error().text();
     EXPECT_EQ(pattern->text(),
               R"({"protocol":"https","hostname":"{*.}?morvik.example","pathname":"/service/*"})");
-    EXPECT_TRUE(pattern->test(must_parse("https://morvik.example/service/")));
-    EXPECT_TRUE(pattern->test(must_parse("https://www.morvik.example/service/x")));
+    EXPECT_TRUE(must_test(*pattern, "https://morvik.example/service/"));
+    EXPECT_TRUE(must_test(*pattern, "https://www.morvik.example/service/x"));
     // Members the init leaves out are wildcards: any port here.
-    EXPECT_TRUE(pattern->test(must_parse("https://www.morvik.example:8443/service/x")));
-    EXPECT_FALSE(pattern->test(must_parse("https://www.morvik.example/other")));
+    EXPECT_TRUE(must_test(*pattern, "https://www.morvik.example:8443/service/x"));
+    EXPECT_FALSE(must_test(*pattern, "https://www.morvik.example/other"));
 
     UrlPatternInit input;
     input.pathname = "/service/help";
@@ -148,9 +161,9 @@ TEST(UrlPattern, InitRecord) {
 TEST(UrlPattern, IgnoreCase) {
     const UrlPattern plain = must_compile("https://example.com/Vtra/*");
     const UrlPattern folded = must_compile("https://example.com/Vtra/*", {}, {.ignore_case = true});
-    EXPECT_FALSE(plain.test(must_parse("https://example.com/VTRA/x")));
-    EXPECT_TRUE(folded.test(must_parse("https://example.com/VTRA/x")));
-    EXPECT_TRUE(folded.test(must_parse("https://example.com/vtra/x")));
+    EXPECT_FALSE(must_test(plain, "https://example.com/VTRA/x"));
+    EXPECT_TRUE(must_test(folded, "https://example.com/VTRA/x"));
+    EXPECT_TRUE(must_test(folded, "https://example.com/vtra/x"));
 }
 
 TEST(UrlPattern, UnparsableUrlIsNoMatch) {
@@ -204,6 +217,67 @@ TEST(UrlPattern, RegexpDialect) {
     }
 }
 
+std::string repeated(std::string_view piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+
+std::string segments(int count) {
+    std::string path;
+    for (int i = 0; i < count; ++i)
+        path += "/s" + std::to_string(i);
+    return path;
+}
+
+// Wildcards that can split a path in exponentially many ways exhaust the backtracking matcher
+// long before three dozen of them; test() still answers, and exec(), which needs the groups,
+// says that it cannot instead of answering "no match".
+TEST(UrlPattern, ManyWildcardsMatchWhatTheyShould) {
+    const UrlPattern pattern = must_compile("https://example.com" + repeated("/*", 36));
+    const std::string site = "https://example.com";
+    EXPECT_TRUE(must_test(pattern, site + segments(36)));
+    EXPECT_TRUE(must_test(pattern, site + segments(40)));
+    EXPECT_FALSE(must_test(pattern, site + segments(35)));
+    EXPECT_FALSE(must_test(pattern, "https://example.org" + segments(36)));
+
+    const auto executed = pattern.exec(must_parse(site + segments(36)));
+    ASSERT_FALSE(executed) << "exec() answered " << executed->has_value();
+    EXPECT_NE(executed.error().text().find("gave up"), std::string::npos)
+        << executed.error().text();
+}
+
+// A repeated group over a long path takes more than the engine's default stack.
+TEST(UrlPattern, LongRepeatedGroupsMatch) {
+    const UrlPattern pattern = must_compile("https://example.com/:parts+");
+    const std::string path = segments(4000);
+    const auto result = must_exec(pattern, "https://example.com" + path);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->pathname.groups.at("parts"), path.substr(1));
+    EXPECT_FALSE(must_test(pattern, "https://example.com" + path + "/"));
+}
+
+// Where neither matcher can decide (a backreference keeps the second one out), test() is an
+// error too, for every form of input.
+TEST(UrlPattern, UndecidableMatchIsAnError) {
+    const UrlPattern pattern = must_compile("https://example.com" + repeated("/*", 30) + "/(\\1)");
+    const std::string url = "https://example.com" + segments(31);
+    const auto gave_up = [](const auto& result) {
+        return !result && result.error().text().find("gave up") != std::string::npos;
+    };
+    EXPECT_TRUE(gave_up(pattern.test(must_parse(url))));
+    EXPECT_TRUE(gave_up(pattern.test(std::string_view(url))));
+    UrlPatternInit init;
+    init.protocol = "https";
+    init.hostname = "example.com";
+    init.pathname = segments(31);
+    EXPECT_TRUE(gave_up(pattern.test(init)));
+    EXPECT_TRUE(gave_up(pattern.exec(std::string_view(url))));
+    // The same pattern still answers where the backtracking matcher finishes.
+    EXPECT_FALSE(must_test(pattern, "https://example.com/a"));
+}
+
 TEST(UrlPattern, CopiesShareOneCompiledFormAcrossThreads) {
     const UrlPattern original = must_compile("https://:sub.morvik.example/:id(\\d+)");
     const Url good = must_parse("https://www.morvik.example/123");
@@ -213,10 +287,10 @@ TEST(UrlPattern, CopiesShareOneCompiledFormAcrossThreads) {
     for (int t = 0; t < 8; ++t) {
         threads.emplace_back([copy = original, &good, &bad, &mismatches] {
             for (int i = 0; i < 2000; ++i) {
-                if (!copy.test(good) || copy.test(bad))
+                if (copy.test(good) != true || copy.test(bad) != false)
                     ++mismatches;
                 auto result = copy.exec(good);
-                if (!result || result->pathname.groups.at("id") != "123")
+                if (!result || !*result || (*result)->pathname.groups.at("id") != "123")
                     ++mismatches;
             }
         });

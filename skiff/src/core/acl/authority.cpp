@@ -1,64 +1,79 @@
+#include "grant_index.hpp"
 #include "skiff/acl.hpp"
 
-#include <algorithm>
-#include <mutex>
-#include <shared_mutex>
+#include <unordered_map>
 
 namespace skiff::acl {
 
+namespace {
+
+struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const noexcept {
+        return std::hash<std::string_view>{}(key);
+    }
+};
+
+// What the check needs of one command key: its allow and deny lists, indexed.
+struct CommandEntry {
+    std::optional<GrantIndex> allowed;
+    std::optional<GrantIndex> denied;
+};
+
+// Keys are views of the keys of the resolved access, whose nodes never move.
+using CommandIndex = std::unordered_map<std::string_view, CommandEntry, KeyHash, std::equal_to<>>;
+
+} // namespace
+
 struct Authority::State {
+    // Nothing changes either half once the authority is built: the check reads both without a
+    // lock, from any thread.
     Manifests manifests;
     ResolvedAccess resolved;
-    // Nothing writes the table after it is built; the lock keeps the check correct should that
-    // ever change, and is held only while the table is read.
-    mutable std::shared_mutex lock;
+    bool has_app_manifest = false;
+    CommandIndex commands;
 };
 
 namespace {
 
-bool grant_matches(const CommandGrant& grant, std::string_view window_label,
-                   std::string_view webview_label, const Origin& origin) {
-    // The label test is the cheaper one, so it goes first; the outcome is the same either way.
-    if (!grant.webview_patterns.any_matches(webview_label) &&
-        !grant.window_patterns.any_matches(window_label))
-        return false;
-    if (const auto* remote = std::get_if<RemoteContext>(&grant.context))
-        return !origin.is_local() && remote->url_pattern.test(*origin.url());
-    return origin.is_local();
-}
-
-std::optional<MatchedGrants> resolve(const ResolvedAccess& access, std::string_view key,
-                                     std::string_view window_label, std::string_view webview_label,
-                                     const Origin& origin) {
-    const auto matches = [&](const CommandGrant& grant) {
-        return grant_matches(grant, window_label, webview_label, origin);
-    };
-    // A deny that applies to the caller wins over every allow.
-    if (const auto denied = access.denied_commands.find(key);
-        denied != access.denied_commands.end() && std::ranges::any_of(denied->second, matches))
+std::optional<MatchedGrants> resolve(const CommandIndex& commands, std::string_view key,
+                                     const Caller& caller) {
+    const auto found = commands.find(key);
+    if (found == commands.end())
         return std::nullopt;
-
-    const auto allowed = access.allowed_commands.find(key);
-    if (allowed == access.allowed_commands.end())
-        return std::nullopt;
-    const std::vector<CommandGrant>& grants = allowed->second;
-    MatchedGrants matched;
-    for (auto grant = grants.begin(); grant != grants.end(); ++grant) {
-        if (!matches(*grant))
-            continue;
-        if (matched.empty())
-            matched.reserve(static_cast<std::size_t>(grants.end() - grant));
-        matched.push_back(*grant);
+    const CommandEntry& entry = found->second;
+    // A deny that applies to the caller wins over every allow; one that cannot be decided for
+    // the caller refuses too.
+    if (entry.denied) {
+        const auto denied = entry.denied->match(caller);
+        if (!denied || !denied->empty())
+            return std::nullopt;
     }
-    if (matched.empty())
+    if (!entry.allowed)
         return std::nullopt;
-    return matched;
+    auto allowed = entry.allowed->match(caller);
+    if (!allowed || allowed->empty())
+        return std::nullopt;
+    return allowed;
 }
 
 } // namespace
 
 Authority::Authority(Manifests manifests, ResolvedAccess resolved)
-    : state_(std::make_unique<State>(std::move(manifests), std::move(resolved))) {}
+    : state_(std::make_unique<State>()) {
+    State& state = *state_;
+    state.manifests = std::move(manifests);
+    state.resolved = std::move(resolved);
+    state.has_app_manifest = state.manifests.contains(app_manifest_identifier);
+    for (const auto& [key, grants] : state.resolved.allowed_commands) {
+        if (!grants.empty())
+            state.commands[key].allowed.emplace(grants);
+    }
+    for (const auto& [key, grants] : state.resolved.denied_commands) {
+        if (!grants.empty())
+            state.commands[key].denied.emplace(grants);
+    }
+}
 
 Authority::Authority(Authority&&) noexcept = default;
 Authority& Authority::operator=(Authority&&) noexcept = default;
@@ -68,13 +83,11 @@ std::optional<MatchedGrants> Authority::resolve_command_access(std::string_view 
                                                                std::string_view window_label,
                                                                std::string_view webview_label,
                                                                const Origin& origin) const {
-    std::shared_lock read(state_->lock);
-    return resolve(state_->resolved, key, window_label, webview_label, origin);
+    return resolve(state_->commands, key, Caller{window_label, webview_label, origin});
 }
 
 bool Authority::has_app_manifest() const {
-    std::shared_lock read(state_->lock);
-    return state_->manifests.contains(app_manifest_identifier);
+    return state_->has_app_manifest;
 }
 
 Authority build_access_authority(Manifests manifests, ResolvedAccess resolved) {
@@ -87,15 +100,9 @@ CheckResult check_command(const Authority& authority, std::string_view full_name
     if (full_name == channel_fetch_command)
         return MatchedGrants{};
     const Authority::State& state = *authority.state_;
-    std::optional<MatchedGrants> matched;
-    {
-        std::shared_lock read(state.lock);
-        const bool checked = full_name.starts_with(plugin_command_prefix) ||
-                             state.manifests.contains(app_manifest_identifier);
-        if (!checked)
-            return MatchedGrants{};
-        matched = resolve(state.resolved, full_name, window_label, webview_label, origin);
-    }
+    if (!full_name.starts_with(plugin_command_prefix) && !state.has_app_manifest)
+        return MatchedGrants{};
+    auto matched = resolve(state.commands, full_name, Caller{window_label, webview_label, origin});
     if (!matched)
         return std::unexpected(refusal_text(full_name));
     return std::move(*matched);

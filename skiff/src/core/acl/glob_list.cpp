@@ -15,4 +15,9 @@ bool GlobList::any_matches(std::string_view text) const {
         *this, [text](const GlobPattern& pattern) { return pattern.matches(text); });
 }
 
+bool operator==(const GlobList& a, const GlobList& b) {
+    return std::ranges::equal(
+        a, b, [](const GlobPattern& x, const GlobPattern& y) { return x.text() == y.text(); });
+}
+
 } // namespace skiff::acl

@@ -1,16 +1,27 @@
 #include "url_pattern/component.hpp"
 
+#include <cstring>
+
 namespace skiff::detail {
-namespace {
 
-// "*" compiles to ".*", and ECMAScript's "." does not match a line terminator.
+// "*" compiles to ".*", and ECMAScript's "." does not match a line terminator. memchr scans in
+// wide steps, which matters as every URL of an access check passes through here.
 bool has_line_terminator(std::string_view s) noexcept {
-    return s.find_first_of("\n\r") != std::string_view::npos ||
-           s.find("\xE2\x80\xA8") != std::string_view::npos ||
-           s.find("\xE2\x80\xA9") != std::string_view::npos;
+    if (s.empty())
+        return false;
+    if (std::memchr(s.data(), '\n', s.size()) || std::memchr(s.data(), '\r', s.size()))
+        return true;
+    // U+2028 and U+2029 are E2 80 A8 and E2 80 A9.
+    const char* end = s.data() + s.size();
+    for (const char* at = s.data();;) {
+        const void* lead = std::memchr(at, '\xE2', static_cast<std::size_t>(end - at));
+        if (!lead)
+            return false;
+        at = static_cast<const char*>(lead) + 1;
+        if (end - at >= 2 && at[0] == '\x80' && (at[1] == '\xA8' || at[1] == '\xA9'))
+            return true;
+    }
 }
-
-} // namespace
 
 Result<Component> Component::compile(std::string_view input, EncodingCallback encoding_callback,
                                      const PatternOptions& options) {
@@ -35,6 +46,12 @@ Result<Component> Component::compile(std::string_view input, EncodingCallback en
         if (part.type == PartType::full_wildcard && part.prefix.empty() && part.suffix.empty() &&
             part.modifier == PartModifier::none)
             component.shortcut_ = Shortcut::anything;
+        // "(?:PREFIX(.*))": the prefix compared byte for byte, so only where case counts.
+        if (part.type == PartType::full_wildcard && !part.prefix.empty() && part.suffix.empty() &&
+            part.modifier == PartModifier::none && !options.ignore_case) {
+            component.shortcut_ = Shortcut::prefix_then_anything;
+            component.exact_text_ = part.prefix;
+        }
         if (part.type == PartType::fixed_text && part.modifier == PartModifier::none &&
             !options.ignore_case) {
             component.shortcut_ = Shortcut::exact;
@@ -46,21 +63,7 @@ Result<Component> Component::compile(std::string_view input, EncodingCallback en
     return component;
 }
 
-bool Component::test(std::string_view input) const {
-    switch (shortcut_) {
-    case Shortcut::anything:
-        if (!has_line_terminator(input))
-            return true;
-        break;
-    case Shortcut::exact:
-        return input == exact_text_;
-    case Shortcut::none:
-        break;
-    }
-    return regex_.test(input);
-}
-
-bool Component::exec(std::string_view input, UrlPatternComponentResult& result) const {
+Result<bool> Component::exec(std::string_view input, UrlPatternComponentResult& result) const {
     result.input = input;
     result.groups.clear();
     if (shortcut_ == Shortcut::exact)
@@ -69,7 +72,19 @@ bool Component::exec(std::string_view input, UrlPatternComponentResult& result) 
         result.groups.emplace(group_names_.front(), std::string(input));
         return true;
     }
-    auto captures = regex_.exec(input);
+    if (shortcut_ == Shortcut::prefix_then_anything) {
+        if (!input.starts_with(exact_text_))
+            return false;
+        const std::string_view rest = input.substr(exact_text_.size());
+        if (!has_line_terminator(rest)) {
+            result.groups.emplace(group_names_.front(), std::string(rest));
+            return true;
+        }
+    }
+    auto matched = regex_.exec(input);
+    if (!matched)
+        return std::unexpected(std::move(matched.error()));
+    auto& captures = *matched;
     if (!captures)
         return false;
     // Groups are named by position; groups of a regexp of the pattern itself have no name.
@@ -83,10 +98,11 @@ bool Component::exec(std::string_view input, UrlPatternComponentResult& result) 
     return true;
 }
 
-bool matches_special_scheme(const Component& protocol) {
+Result<bool> matches_special_scheme(const Component& protocol) {
     for (std::string_view scheme : {"ftp", "file", "http", "https", "ws", "wss"}) {
-        if (protocol.test(scheme))
-            return true;
+        auto matches = protocol.test(scheme);
+        if (!matches || *matches)
+            return matches;
     }
     return false;
 }

@@ -141,7 +141,10 @@ Result<void> ConstructorStringParser::compute_protocol_matches_special_scheme() 
         Component::compile(make_component_string(), canonicalize_protocol, default_options);
     if (!protocol)
         return std::unexpected(std::move(protocol.error()));
-    protocol_matches_special_scheme_ = matches_special_scheme(*protocol);
+    auto special = matches_special_scheme(*protocol);
+    if (!special)
+        return std::unexpected(std::move(special.error()));
+    protocol_matches_special_scheme_ = *special;
     return {};
 }
 

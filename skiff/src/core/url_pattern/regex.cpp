@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <new>
 #include <pcre2.h>
+#include <string>
+#include <vector>
 
 namespace skiff::detail {
 namespace {
@@ -33,16 +35,52 @@ int reject_empty_iteration(pcre2_callout_block* block, void*) {
     return block->offset_vector[2 * group] == block->offset_vector[2 * group + 1] ? 1 : 0;
 }
 
+struct JitStackFree {
+    void operator()(pcre2_jit_stack* stack) const noexcept { pcre2_jit_stack_free(stack); }
+};
+
+// The engine's own defaults stop a repeated group after a few thousand iterations (32 KiB of JIT
+// stack) and so give up on long paths that patterns such as "/:part*" are written for. The stack
+// grows on demand up to its maximum, so the memory is only taken by a match that needs it.
+constexpr PCRE2_SIZE jit_stack_start = 32 * 1024;
+constexpr PCRE2_SIZE jit_stack_max = 16 * 1024 * 1024;
+// The engine's default bound on backtracking (some tens of milliseconds of work). Wildcards that
+// can split a subject in exponentially many ways reach it after a score or so of "*"; test()
+// then asks the DFA matcher instead, which needs no backtracking.
+constexpr std::uint32_t match_limit = 10'000'000;
+
 pcre2_match_context* thread_match_context() {
-    thread_local const std::unique_ptr<pcre2_match_context, MatchContextFree> context = [] {
-        std::unique_ptr<pcre2_match_context, MatchContextFree> created(
-            pcre2_match_context_create(nullptr));
-        if (!created)
+    struct PerThread {
+        std::unique_ptr<pcre2_jit_stack, JitStackFree> jit_stack;
+        std::unique_ptr<pcre2_match_context, MatchContextFree> context;
+    };
+    thread_local const PerThread state = [] {
+        PerThread created{
+            std::unique_ptr<pcre2_jit_stack, JitStackFree>(
+                pcre2_jit_stack_create(jit_stack_start, jit_stack_max, nullptr)),
+            std::unique_ptr<pcre2_match_context, MatchContextFree>(
+                pcre2_match_context_create(nullptr)),
+        };
+        if (!created.context)
             throw std::bad_alloc();
-        pcre2_set_callout(created.get(), reject_empty_iteration, nullptr);
+        pcre2_set_callout(created.context.get(), reject_empty_iteration, nullptr);
+        pcre2_set_match_limit(created.context.get(), match_limit);
+        // Without a stack of its own the JIT falls back to its small default one; without JIT
+        // support the assignment is ignored.
+        if (created.jit_stack)
+            pcre2_jit_stack_assign(created.context.get(), nullptr, created.jit_stack.get());
         return created;
     }();
-    return context.get();
+    return state.context.get();
+}
+
+// A negative code other than "no match": the engine stopped without an answer.
+Error gave_up(int rc, std::string_view subject) {
+    PCRE2_UCHAR message[256];
+    pcre2_get_error_message(rc, message, sizeof message);
+    return Error("URL pattern: the regular expression gave up on a subject of " +
+                 std::to_string(subject.size()) + " bytes (" +
+                 reinterpret_cast<const char*>(message) + ")");
 }
 
 // Match data is per thread and reused, so that matching allocates nothing once it has grown to
@@ -57,6 +95,47 @@ pcre2_match_data* thread_match_data(std::uint32_t pairs) {
             throw std::bad_alloc();
     }
     return data.get();
+}
+
+// No match, or a subject that is not UTF-8 and so cannot match: either way an answer.
+bool no_match(int rc) {
+    return rc == PCRE2_ERROR_NOMATCH ||
+           (rc <= PCRE2_ERROR_UTF8_ERR1 && rc >= PCRE2_ERROR_UTF8_ERR21);
+}
+
+// The DFA matcher finds whether any match exists without trying the ways one by one. It has no
+// captures, so the empty-iteration callout cannot work there and is left out; whether a match
+// exists does not depend on it, as an empty iteration can always be dropped from a match (a
+// backreference could see the difference, and the DFA matcher refuses those).
+std::optional<bool> dfa_test(const pcre2_code* code, std::string_view subject) {
+    thread_local const std::unique_ptr<pcre2_match_context, MatchContextFree> context = [] {
+        std::unique_ptr<pcre2_match_context, MatchContextFree> created(
+            pcre2_match_context_create(nullptr));
+        if (!created)
+            throw std::bad_alloc();
+        pcre2_set_match_limit(created.get(), match_limit);
+        return created;
+    }();
+    constexpr std::size_t max_workspace = 1 << 20;
+    thread_local std::vector<int> workspace(4096);
+    pcre2_match_data* data = thread_match_data(1);
+    for (;;) {
+        int rc = pcre2_dfa_match(code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(),
+                                 0, 0, data, context.get(), workspace.data(), workspace.size());
+        // 0: more matches than the match data holds, still a match.
+        if (rc >= 0)
+            return true;
+        if (no_match(rc))
+            return false;
+        if (rc != PCRE2_ERROR_DFA_WSSIZE || workspace.size() >= max_workspace)
+            return std::nullopt;
+        workspace.resize(workspace.size() * 4);
+    }
+}
+
+bool gave_up_backtracking(int rc) {
+    return rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT ||
+           rc == PCRE2_ERROR_HEAPLIMIT || rc == PCRE2_ERROR_JIT_STACKLIMIT;
 }
 
 } // namespace
@@ -94,21 +173,31 @@ Result<Regex> Regex::compile(std::string_view ecmascript_source, bool ignore_cas
     return regex;
 }
 
-bool Regex::test(std::string_view subject) const {
+Result<bool> Regex::test(std::string_view subject) const {
     pcre2_match_data* data = thread_match_data(1);
     int rc = pcre2_match(code_.get(), reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(),
                          0, 0, data, thread_match_context());
     // 0 means a match whose groups did not fit: still a match.
-    return rc >= 0;
+    if (rc >= 0)
+        return true;
+    if (no_match(rc))
+        return false;
+    if (gave_up_backtracking(rc)) {
+        if (const auto decided = dfa_test(code_.get(), subject))
+            return *decided;
+    }
+    return std::unexpected(gave_up(rc, subject));
 }
 
-std::optional<std::vector<std::optional<std::string_view>>>
+Result<std::optional<std::vector<std::optional<std::string_view>>>>
 Regex::exec(std::string_view subject) const {
     pcre2_match_data* data = thread_match_data(capture_count_ + 1);
     int rc = pcre2_match(code_.get(), reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(),
                          0, 0, data, thread_match_context());
-    if (rc < 0)
+    if (no_match(rc))
         return std::nullopt;
+    if (rc < 0)
+        return std::unexpected(gave_up(rc, subject));
     const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
     std::vector<std::optional<std::string_view>> groups(capture_count_);
     for (std::uint32_t i = 1; i <= capture_count_; ++i) {

@@ -19,9 +19,11 @@ class Regex {
     static Result<Regex> compile(std::string_view ecmascript_source, bool ignore_case);
 
     // Whether the whole of `subject` matches (the expressions here are anchored at both ends).
-    bool test(std::string_view subject) const;
+    // A match that the engine gave up on (one of its resource limits hit) is an error, never a
+    // plain "no match": whoever asks must not read it as an answer.
+    Result<bool> test(std::string_view subject) const;
     // On a match, the text of capture groups 1..n (nullopt for a group that took no part).
-    std::optional<std::vector<std::optional<std::string_view>>>
+    Result<std::optional<std::vector<std::optional<std::string_view>>>>
     exec(std::string_view subject) const;
 
   private:

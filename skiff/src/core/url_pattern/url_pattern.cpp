@@ -8,6 +8,8 @@
 #include "url_pattern/init.hpp"
 
 #include <array>
+#include <tuple>
+#include <utility>
 
 namespace skiff {
 
@@ -139,8 +141,11 @@ Result<std::shared_ptr<UrlPattern::Compiled>> create(UrlPatternInit init, std::s
             return std::unexpected(std::move(done.error()));
     }
     // Special schemes have hierarchical paths; any other scheme's path is opaque.
+    auto special = detail::matches_special_scheme(compiled->protocol);
+    if (!special)
+        return std::unexpected(std::move(special.error()));
     Result<void> path_done;
-    if (detail::matches_special_scheme(compiled->protocol)) {
+    if (*special) {
         detail::PatternOptions path_options = detail::pathname_options;
         path_options.ignore_case = options.ignore_case;
         path_done = compile_into(compiled->pathname, *p.pathname, detail::canonicalize_pathname,
@@ -177,23 +182,44 @@ MatchInput components_of(const Url& url) {
             url.fragment().value_or(std::string_view{})};
 }
 
-bool test_components(const UrlPattern::Compiled& c, const MatchInput& in) {
-    return c.protocol.test(in.protocol) && c.username.test(in.username) &&
-           c.password.test(in.password) && c.hostname.test(in.hostname) && c.port.test(in.port) &&
-           c.pathname.test(in.pathname) && c.search.test(in.search) && c.hash.test(in.hash);
+// Components in the standard's order; the first that does not match (or gives up) decides.
+Result<bool> test_components(const UrlPattern::Compiled& c, const MatchInput& in,
+                             bool free_of_line_terminators = false) {
+    Result<bool> verdict = true;
+    const auto matches = [&](const detail::Component& component, std::string_view input) {
+        verdict = component.test(input, free_of_line_terminators);
+        return verdict && *verdict;
+    };
+    if (matches(c.protocol, in.protocol) && matches(c.username, in.username) &&
+        matches(c.password, in.password) && matches(c.hostname, in.hostname) &&
+        matches(c.port, in.port) && matches(c.pathname, in.pathname) &&
+        matches(c.search, in.search))
+        matches(c.hash, in.hash);
+    return verdict;
 }
 
-std::optional<UrlPatternResult> exec_components(const UrlPattern::Compiled& c,
-                                                const MatchInput& in) {
+Result<std::optional<UrlPatternResult>> exec_components(const UrlPattern::Compiled& c,
+                                                        const MatchInput& in) {
     UrlPatternResult result;
-    if (c.protocol.exec(in.protocol, result.protocol) &&
-        c.username.exec(in.username, result.username) &&
-        c.password.exec(in.password, result.password) &&
-        c.hostname.exec(in.hostname, result.hostname) && c.port.exec(in.port, result.port) &&
-        c.pathname.exec(in.pathname, result.pathname) && c.search.exec(in.search, result.search) &&
-        c.hash.exec(in.hash, result.hash))
-        return result;
-    return std::nullopt;
+    const std::tuple<const detail::Component&, std::string_view, UrlPatternComponentResult&>
+        steps[] = {
+            {c.protocol, in.protocol, result.protocol},
+            {c.username, in.username, result.username},
+            {c.password, in.password, result.password},
+            {c.hostname, in.hostname, result.hostname},
+            {c.port, in.port, result.port},
+            {c.pathname, in.pathname, result.pathname},
+            {c.search, in.search, result.search},
+            {c.hash, in.hash, result.hash},
+        };
+    for (const auto& [component, input, out] : steps) {
+        auto matches = component.exec(input, out);
+        if (!matches)
+            return std::unexpected(std::move(matches.error()));
+        if (!*matches)
+            return std::nullopt;
+    }
+    return result;
 }
 
 // What test() and exec() match against: the parsed URL, or the processed init record.
@@ -286,7 +312,9 @@ Result<bool> UrlPattern::test(const UrlPatternInput& input,
     auto prepared = prepare(input, base_url);
     if (!prepared)
         return std::unexpected(std::move(prepared.error()));
-    return prepared->has_value() && test_components(*compiled_, components_of(**prepared));
+    if (!prepared->has_value())
+        return false;
+    return test_components(*compiled_, components_of(**prepared));
 }
 
 Result<std::optional<UrlPatternResult>>
@@ -297,20 +325,26 @@ UrlPattern::exec(const UrlPatternInput& input, std::optional<std::string_view> b
     if (!prepared->has_value())
         return std::optional<UrlPatternResult>();
     auto result = exec_components(*compiled_, components_of(**prepared));
-    if (result)
-        result->inputs = std::move((*prepared)->inputs);
+    if (result && *result)
+        (*result)->inputs = std::move((*prepared)->inputs);
     return result;
 }
 
-bool UrlPattern::test(const Url& url) const {
-    return test_components(*compiled_, components_of(url));
+Result<bool> UrlPattern::test(const Url& url) const {
+    // Every component is a slice of the href, so one scan of it serves them all.
+    return test_components(*compiled_, components_of(url),
+                           !detail::has_line_terminator(url.href()));
 }
 
-std::optional<UrlPatternResult> UrlPattern::exec(const Url& url) const {
+Result<std::optional<UrlPatternResult>> UrlPattern::exec(const Url& url) const {
     auto result = exec_components(*compiled_, components_of(url));
-    if (result)
-        result->inputs.emplace_back(url.href());
+    if (result && *result)
+        (*result)->inputs.emplace_back(url.href());
     return result;
+}
+
+const void* UrlPattern::compiled_identity() const noexcept {
+    return compiled_.get();
 }
 
 const std::string& UrlPattern::text() const noexcept {
