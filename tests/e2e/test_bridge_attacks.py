@@ -43,7 +43,8 @@ def assert_attack_failed(client, site, tag: str, trigger: str) -> None:
         pytest.skip("the page went into the back/forward cache and cannot unload")
     site.wait_for_event("attack-fired", tag=tag)
     window = client.window()
-    assert holds_for(lambda: window.title() == TITLE and not client.launched(), 1.5)
+    assert holds_for(lambda: window.title() == TITLE and not client.launched(), 1.5), \
+        (window.title(), client.launched())
     for body in answers(site, tag):
         # Before the page starts to leave it is still itself, and is refused as itself.
         expected = refusal(body["cmd"]) if trigger == "beforeunload" else LEAVING
@@ -109,16 +110,24 @@ def open_cached_console(client, site, host: str = "127.0.0.1", scheme: str = "ht
     return console
 
 
-def test_maker_page_restored_from_the_back_forward_cache_gets_its_commands(client, site):
-    console = open_cached_console(client, site)
+def report_pageshow(console: Console) -> None:
     console.run(f"""
         window.addEventListener('pageshow', (e) => siteReport(
             {{ event: 'shown-again', ch: {console.channel!r}, persisted: e.persisted }}));
     """)
+
+
+def test_maker_page_restored_from_the_back_forward_cache_gets_its_commands(client, site):
+    console = open_cached_console(client, site)
+    frame = CachedConsole(site)
+    console.add_frame(frame, host="127.0.0.1")
+    for page in (console, frame):
+        report_pageshow(page)
     following = console.navigate()
     following.start("history.back();")
-    shown = site.wait_for_event("shown-again", ch=console.channel)
-    assert shown["persisted"] is True
+    for page in (console, frame):
+        assert site.wait_for_event("shown-again", ch=page.channel)["persisted"] is True
+    assert frame.invoke("plugin:app|name") == "Vantorra"
     assert console.invoke("plugin:app|name") == "Vantorra"
     assert console.invoke("plugin:window|set_title", {"title": "回来了"}) is None
     wait_until(lambda: client.window().title() == "回来了", "the restored page's title")
@@ -129,10 +138,7 @@ def test_foreign_page_restored_from_the_back_forward_cache_is_still_refused(clie
     foreign = CachedConsole(site)
     maker.start(f"location.assign({foreign.url('localhost')!r});")
     foreign.wait_ready()
-    foreign.run(f"""
-        window.addEventListener('pageshow', (e) => siteReport(
-            {{ event: 'shown-again', ch: {foreign.channel!r}, persisted: e.persisted }}));
-    """)
+    report_pageshow(foreign)
     following = foreign.navigate()
     following.start("history.back();")
     assert site.wait_for_event("shown-again", ch=foreign.channel)["persisted"] is True
@@ -140,6 +146,40 @@ def test_foreign_page_restored_from_the_back_forward_cache_is_still_refused(clie
         refusal("plugin:window|set_title")
     assert foreign.invoke("greet", {"name": "回来"}) == "回来"
     assert holds_for(lambda: client.window().title() == TITLE, 1.0)
+
+
+# A frame's first, empty document has the origin of the page that made the frame; the engine
+# keeps its window object for a next document of that origin, and only then.
+FIRST_DOCUMENT = """
+const frame = document.createElement('iframe');
+frame.src = TARGET;
+document.body.appendChild(frame);
+const first = frame.contentWindow.__skiff_ipc;
+await new Promise((resolve) => { frame.onload = resolve; });
+const call = async (f) => {
+  try { return await f(JSON.stringify({ cmd: 'plugin:app|name', args: {} })); }
+  catch (e) { return (e && e.message) || String(e); }
+};
+let kept;
+try { kept = first === frame.contentWindow.__skiff_ipc; } catch (e) { kept = e.name; }
+return { kept, first: await call(first) };
+"""
+
+
+def test_frame_that_keeps_its_first_window_calls_as_its_new_document(client, site):
+    maker = open_console(client, site)
+    assert maker.run(FIRST_DOCUMENT.replace("TARGET", repr("/vtra/?frame=1"))) == {
+        "kept": True, "first": "Vantorra"}
+
+
+def test_function_of_a_foreign_frames_first_document_stays_refused(client, site):
+    maker = open_console(client, site)
+    foreign = Console(site)
+    maker.start(f"location.assign({foreign.url('localhost')!r});")
+    foreign.wait_ready()
+    outcome = foreign.run(FIRST_DOCUMENT.replace("TARGET", repr(site.url("/vtra/?frame=1"))))
+    assert outcome == {"kept": "SecurityError",
+                       "first": "this function belongs to an earlier document of its frame"}
 
 
 # Requests nested far past the bridge's limit, sent as text so that the page's own engine never

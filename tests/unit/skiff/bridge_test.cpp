@@ -235,8 +235,9 @@ TEST(Bridge, TheCallerIsTheFrameTheEngineNamed) {
     ASSERT_EQ(callers.size(), std::size(urls));
     for (std::size_t i = 0; i < std::size(urls); ++i) {
         EXPECT_EQ(callers[i].origin.is_local(), urls[i].second) << urls[i].first;
-        if (!urls[i].second)
+        if (!urls[i].second) {
             EXPECT_EQ(callers[i].origin.url()->href(), urls[i].first);
+        }
     }
     EXPECT_EQ(callers[2].window_label, "main");
 }

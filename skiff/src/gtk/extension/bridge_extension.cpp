@@ -33,12 +33,16 @@ struct Limits {
     std::uint64_t max_waiting_bytes = bridge::max_waiting_bytes;
 };
 
+struct WindowBinding;
+
 // One frame, shared by the records of its documents.
 struct FrameRecord {
     WebKitFrame* frame = nullptr; // weak: cleared when the frame goes away
     std::uint32_t last_generation = 0;
     // The generation of the document the frame shows now.
     std::uint32_t current_generation = 0;
+    // The binding of the last window object the frame was given.
+    std::weak_ptr<WindowBinding> window;
 };
 
 // One document of a frame; the native function and our page-transition listeners hold it.
@@ -49,6 +53,13 @@ struct DocumentRecord {
     std::string url;
     bool main_frame = false;
     bool leaving = false;
+};
+
+// What the native function and our listeners of one window object act for: its document. The
+// engine keeps a frame's window object for the next document in one case only, from the frame's
+// initial empty document to a document of the same origin; the binding then moves on to it.
+struct WindowBinding {
+    std::shared_ptr<DocumentRecord> document;
 };
 
 // A call waiting for its reply.
@@ -194,14 +205,14 @@ void start_call(JSCValue* resolve, JSCValue* reject, gpointer data) {
 
 // The native function: one argument, the request text; returns a Promise.
 JSCValue* native_call(JSCValue* request, gpointer data) {
-    const auto& document = *static_cast<std::shared_ptr<DocumentRecord>*>(data);
-    CallArguments arguments{document.get(), request};
+    const auto& binding = **static_cast<std::shared_ptr<WindowBinding>*>(data);
+    CallArguments arguments{binding.document.get(), request};
     return jsc_value_new_promise(jsc_value_get_context(request), start_call, &arguments);
 }
 
-void free_document_ref(gpointer data) {
-    std::unique_ptr<std::shared_ptr<DocumentRecord>> ref(
-        static_cast<std::shared_ptr<DocumentRecord>*>(data));
+void free_binding_ref(gpointer data) {
+    std::unique_ptr<std::shared_ptr<WindowBinding>> ref(
+        static_cast<std::shared_ptr<WindowBinding>*>(data));
 }
 
 // Only the engine's own page-transition events count: page script can dispatch look-alikes,
@@ -214,33 +225,33 @@ bool trusted(JSCValue* event) {
 }
 
 void on_page_hide(JSCValue* event, gpointer data) {
-    auto& document = **static_cast<std::shared_ptr<DocumentRecord>*>(data);
+    DocumentRecord& document = *(*static_cast<std::shared_ptr<WindowBinding>*>(data))->document;
     if (trusted(event))
         document.leaving = true;
 }
 
 // Also the return of a document from the back/forward cache, which defines nothing anew.
 void on_page_show(JSCValue* event, gpointer data) {
-    auto& document = **static_cast<std::shared_ptr<DocumentRecord>*>(data);
+    DocumentRecord& document = *(*static_cast<std::shared_ptr<WindowBinding>*>(data))->document;
     if (!trusted(event))
         return;
     document.leaving = false;
     document.frame->current_generation = document.generation;
 }
 
-GObjectRef<JSCValue> document_function(JSCContext* context, const char* name, GCallback callback,
-                                       const std::shared_ptr<DocumentRecord>& document,
-                                       GType return_type) {
-    auto ref = std::make_unique<std::shared_ptr<DocumentRecord>>(document);
+GObjectRef<JSCValue> bound_function(JSCContext* context, const char* name, GCallback callback,
+                                    const std::shared_ptr<WindowBinding>& binding,
+                                    GType return_type) {
+    auto ref = std::make_unique<std::shared_ptr<WindowBinding>>(binding);
     return GObjectRef<JSCValue>::adopt(jsc_value_new_function(
-        context, name, callback, ref.release(), free_document_ref, return_type, 1, JSC_TYPE_VALUE));
+        context, name, callback, ref.release(), free_binding_ref, return_type, 1, JSC_TYPE_VALUE));
 }
 
 // Runs first among the window's listeners of `event`: it is added before any page script runs,
 // in the capture phase, and page script never holds it to remove it.
 void listen(JSCContext* context, JSCValue* global, const char* event, GCallback callback,
-            const std::shared_ptr<DocumentRecord>& document) {
-    auto listener = document_function(context, nullptr, callback, document, G_TYPE_NONE);
+            const std::shared_ptr<WindowBinding>& binding) {
+    auto listener = bound_function(context, nullptr, callback, binding, G_TYPE_NONE);
     auto ignored = GObjectRef<JSCValue>::adopt(jsc_value_object_invoke_method(
         global, "addEventListener", G_TYPE_STRING, event, JSC_TYPE_VALUE, listener.get(),
         G_TYPE_BOOLEAN, TRUE, G_TYPE_NONE));
@@ -280,12 +291,22 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
     auto context =
         GObjectRef<JSCContext>::adopt(webkit_frame_get_js_context_for_script_world(frame, world));
     auto global = GObjectRef<JSCValue>::adopt(jsc_context_get_global_object(context.get()));
-    listen(context.get(), global.get(), "pagehide", G_CALLBACK(on_page_hide), document);
-    listen(context.get(), global.get(), "pageshow", G_CALLBACK(on_page_show), document);
-
     const char* name = state().limits.function_name.c_str();
+
+    // A window object kept for the next document already holds our function and listeners: no
+    // page script can have put that name on it, as our property cannot be redefined.
+    auto kept = record->window.lock();
+    if (kept && jsc_value_object_has_property(global.get(), name)) {
+        kept->document = std::move(document);
+        return;
+    }
+    auto binding = std::make_shared<WindowBinding>(WindowBinding{std::move(document)});
+    record->window = binding;
+    listen(context.get(), global.get(), "pagehide", G_CALLBACK(on_page_hide), binding);
+    listen(context.get(), global.get(), "pageshow", G_CALLBACK(on_page_show), binding);
+
     auto function =
-        document_function(context.get(), name, G_CALLBACK(native_call), document, JSC_TYPE_VALUE);
+        bound_function(context.get(), name, G_CALLBACK(native_call), binding, JSC_TYPE_VALUE);
     // No flag: read-only, non-configurable, not enumerable.
     jsc_value_object_define_property_data(global.get(), name, JSCValuePropertyFlags{},
                                           function.get());
