@@ -191,11 +191,14 @@ void start_call(JSCValue* resolve, JSCValue* reject, gpointer data) {
         return;
     }
 
-    const std::string request_text = valid_utf8(text.get());
-    text.reset();
+    // GVariant strings must be valid UTF-8; most requests are, and need no second copy.
+    std::string repaired;
+    if (!g_utf8_validate(text.get(), -1, nullptr))
+        repaired = valid_utf8(text.get());
     GVariant* params = g_variant_new(
-        call_format, request_text.c_str(), document->url.c_str(), document->main_frame,
-        static_cast<guint64>(webkit_frame_get_id(document->frame->frame)), document->generation);
+        call_format, repaired.empty() ? text.get() : repaired.c_str(), document->url.c_str(),
+        document->main_frame, static_cast<guint64>(webkit_frame_get_id(document->frame->frame)),
+        document->generation);
     auto call = std::make_unique<PendingCall>(PendingCall{GObjectRef<JSCValue>::retain(resolve),
                                                           GObjectRef<JSCValue>::retain(reject),
                                                           document->page_id, charge});
