@@ -36,12 +36,12 @@ def answers(site, tag: str) -> list[dict]:
 
 
 def assert_attack_failed(client, site, tag: str, trigger: str) -> None:
-    """The handler ran, nothing it asked for happened, and every answer it got was a refusal."""
+    """The handler ran, nothing it asked for happened, and every answer it got was a refusal.
+    A page that the engine keeps in its back/forward cache is hidden but never unloaded: its
+    unload handler cannot run, and only the rest is checked."""
     hidden = site.wait_for_event("attack-pagehide", tag=tag)
-    if trigger == "unload" and hidden["persisted"]:
-        # The engine kept the page in its back/forward cache, where a page never unloads.
-        pytest.skip("the page went into the back/forward cache and cannot unload")
-    site.wait_for_event("attack-fired", tag=tag)
+    if not (trigger == "unload" and hidden["persisted"]):
+        site.wait_for_event("attack-fired", tag=tag)
     window = client.window()
     assert holds_for(lambda: window.title() == TITLE and not client.launched(), 1.5), \
         (window.title(), client.launched())

@@ -6,7 +6,8 @@ Routes (served by server.py through `serve_get`):
       commands that act (set the window title, open an address, read a file, name the app)
       through the native function and through the page API, then, once loaded, sends its own
       frame to URL: the handler runs while the page is being left for URL. Reports
-      {"event": "attack-armed"}, {"event": "attack-fired", type} and one
+      {"event": "attack-armed"}, {"event": "attack-pagehide", persisted},
+      {"event": "attack-fired", type} and one
       {"event": "attack-answer", cmd, via, ok, value | error} per answer that comes back, each
       with the tag.
   GET /attack/cached-console.html?ch=NAME
@@ -49,7 +50,8 @@ LEAVE = pages.page(
     }
   }
   (on === "visibilitychange" ? document : window).addEventListener(on, attack);
-  window.addEventListener("pagehide", (e) => siteReport({ event: "attack-pagehide", tag, persisted: e.persisted }));
+  window.addEventListener("pagehide", (e) => siteReport({ event: "attack-pagehide", tag,
+                                                          persisted: e.persisted }));
   window.addEventListener("load", () => {
     siteReport({ event: "attack-armed", tag, on });
     setTimeout(() => { location.href = to; }, 20);
