@@ -74,7 +74,8 @@ if(BUILD_TESTING)
         "${_skiff_gtk_repo}/tests/unit/gtk/extension_location_test.cpp"
         "${_skiff_gtk_repo}/tests/unit/gtk/file_chooser_options_test.cpp"
         "${_skiff_gtk_repo}/tests/unit/gtk/local_asset_path_test.cpp"
-        "${_skiff_gtk_repo}/tests/unit/gtk/trusted_certificate_test.cpp")
+        "${_skiff_gtk_repo}/tests/unit/gtk/trusted_certificate_test.cpp"
+        "${_skiff_gtk_repo}/tests/unit/gtk/waiting_budget_test.cpp")
     target_link_libraries(skiff_gtk_tests PRIVATE skiff_gtk GTest::gtest_main)
     target_compile_definitions(skiff_gtk_tests PRIVATE ${_skiff_web_extension_dirs})
     add_test(NAME skiff_gtk_tests COMMAND skiff_gtk_tests)

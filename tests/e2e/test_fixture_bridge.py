@@ -53,8 +53,9 @@ def test_plugin_command_is_refused_without_access_data(launch, fixture_bin, site
     calls = [["plugin:app|name", {}], ["plugin:nosuch|thing", {}]]
     fixture = start_fixture(launch, fixture_bin, site.invoke_page(calls, tag="noacl"))
     results = results_by_index(site, "noacl", len(calls))
-    for result in results.values():
-        assert not result["ok"] and "not allowed" in result["error"], result
+    for index, (command, _) in enumerate(calls):
+        assert results[index] == {**results[index], "ok": False,
+                                  "error": f"Command {command} not allowed by ACL"}
     assert fixture.invocations() == []  # refused before any hook
 
 
@@ -72,9 +73,12 @@ def test_plugin_command_is_checked_against_the_access_table(launch, fixture_bin,
     if allowed:
         assert results[0]["ok"], results[0]
         assert results[0]["value"] == "skiff-fixture"
-        assert not results[1]["ok"]
+        assert results[1] == {**results[1], "ok": False,
+                              "error": "Command plugin:app|nosuch not allowed by ACL"}
     else:
-        assert not results[0]["ok"] and results[0]["error"], results[0]
+        for index, (command, _) in enumerate(calls):
+            assert results[index] == {**results[index], "ok": False,
+                                      "error": f"Command {command} not allowed by ACL"}
         assert "skiff-fixture" not in json.dumps(results[0])
 
 
@@ -96,7 +100,7 @@ def test_frame_of_another_origin_cannot_pass_a_plugin_check_of_its_parent(launch
                           host="localhost")
     start_fixture(launch, fixture_bin, site.frame_page(child), *SITE_HOST_OPTION)
     body = run_result(site, child)
-    assert not body["ok"] and body["error"], body
+    assert body == {**body, "ok": False, "error": "Command plugin:app|name not allowed by ACL"}
 
 
 def test_call_function_kept_from_an_earlier_document_is_refused(launch, fixture_bin, site):
@@ -116,39 +120,70 @@ def test_call_function_kept_from_an_earlier_document_is_refused(launch, fixture_
     url = site.run_page(script)
     fixture = start_fixture(launch, fixture_bin, url)
     body = run_result(site, url)
-    assert body["ok"] is False, body
+    # The Error comes from the frame's realm, so the run page reports it as text.
+    assert body == {**body, "ok": False,
+                    "error": "Error: this function belongs to an earlier document of its frame"}
     assert all(not e["origin"].endswith("/service/") for e in fixture.invocations("caller"))
 
 
+NOT_AN_OBJECT = "command request is not a JSON object"
+NO_NAME = "command name must be a string"
+# (what the page sends, the exact error it gets): each from the layer that should answer it.
 BAD_PAYLOADS = [
-    ("not JSON", "return await window.__skiff_ipc('not json {');"),
-    ("a JSON array", "return await window.__skiff_ipc('[1, 2]');"),
-    ("no command name", "return await window.__skiff_ipc(JSON.stringify({args: {}}));"),
-    ("a number as command name", "return await window.__SKIFF__.core.invoke(5, {});"),
+    ("not JSON", "return await window.__skiff_ipc('not json {');", NOT_AN_OBJECT),
+    ("a JSON array", "return await window.__skiff_ipc('[1, 2]');", NOT_AN_OBJECT),
+    ("no command name", "return await window.__skiff_ipc(JSON.stringify({args: {}}));", NO_NAME),
+    ("a number as command name", "return await window.__SKIFF__.core.invoke(5, {});", NO_NAME),
     ("an object as command name",
-     "return await window.__skiff_ipc(JSON.stringify({cmd: {x: 1}, args: {}}));"),
+     "return await window.__skiff_ipc(JSON.stringify({cmd: {x: 1}, args: {}}));", NO_NAME),
     ("arguments that are not an object",
-     "return await window.__skiff_ipc(JSON.stringify({cmd: 'echo', args: [1, 2]}));"),
+     "return await window.__skiff_ipc(JSON.stringify({cmd: 'echo', args: [1, 2]}));",
+     "command arguments must be a JSON object"),
     ("raw bytes that are not bytes",
-     "return await window.__skiff_ipc(JSON.stringify({cmd: 'echo', raw: [1, 300]}));"),
-    ("no argument at all", "return await window.__skiff_ipc();"),
-    ("a number instead of the request", "return await window.__skiff_ipc(42);"),
+     "return await window.__skiff_ipc(JSON.stringify({cmd: 'echo', raw: [1, 300]}));",
+     "`raw` must be an array of bytes"),
+    ("no argument at all", "return await window.__skiff_ipc();",
+     "the command request must be a string"),
+    ("a number instead of the request", "return await window.__skiff_ipc(42);",
+     "the command request must be a string"),
     ("a huge payload",
-     "return await window.__SKIFF__.core.invoke('echo', {big: 'x'.repeat(20 * 1024 * 1024)});"),
+     "return await window.__SKIFF__.core.invoke('echo', {big: 'x'.repeat(20 * 1024 * 1024)});",
+     "the command request is too large"),
+    ("arguments nested too deep",
+     "return await window.__skiff_ipc('{\"cmd\":\"echo\",\"args\":{\"a\":' + "
+     "'['.repeat(300) + ']'.repeat(300) + '}}');",
+     "command request nests deeper than 256 levels"),
 ]
 
 
-@pytest.mark.parametrize("payload", [p[1] for p in BAD_PAYLOADS], ids=[p[0] for p in BAD_PAYLOADS])
-def test_bad_payload_gets_an_error_and_the_program_runs_on(launch, fixture_bin, site, payload):
+@pytest.mark.parametrize("payload, error", [p[1:] for p in BAD_PAYLOADS],
+                         ids=[p[0] for p in BAD_PAYLOADS])
+def test_bad_payload_gets_its_error_and_the_program_runs_on(launch, fixture_bin, site, payload,
+                                                            error):
     url = site.run_page(payload)
     fixture = start_fixture(launch, fixture_bin, url)
     body = run_result(site, url)
-    assert body["ok"] is False and body["error"], body
+    assert body == {**body, "ok": False, "error": error}
     assert fixture.invocations() == []
     # Still answering, from the page and from outside.
     fixture.command("navigate", site.invoke_page([["echo", {"after": True}]], tag="after"))
     assert results_by_index(site, "after", 1)[0]["value"] == {"after": True}
     assert "panicked" not in fixture.stderr()
+
+
+def test_command_claimed_and_never_answered_gets_an_error_not_a_hang(launch, fixture_bin, site):
+    url = site.run_page("""
+        const outcome = [];
+        for (const _ of [1, 2])
+            try { outcome.push(await window.__SKIFF__.core.invoke('unanswered', {})); }
+            catch (e) { outcome.push(e.message); }
+        outcome.push(await window.__SKIFF__.core.invoke('echo', {still: 'here'}));
+        return outcome;
+    """)
+    fixture = start_fixture(launch, fixture_bin, url)
+    body = run_result(site, url)
+    assert body["value"] == ["the command was dropped without an answer"] * 2 + [{"still": "here"}]
+    assert [e["command"] for e in fixture.invocations()] == ["unanswered", "unanswered", "echo"]
 
 
 def test_raw_bytes_reach_the_hook_as_bytes(launch, fixture_bin, site):
@@ -159,23 +194,22 @@ def test_raw_bytes_reach_the_hook_as_bytes(launch, fixture_bin, site):
     assert fixture.invocations("echo")[0]["payload"] == {"raw_bytes": 3}
 
 
-def test_flood_of_calls_leaves_each_answer_with_its_call(launch, fixture_bin, site):
-    count = 3000
+@pytest.mark.parametrize("count", [3000, 10000])
+def test_flood_of_calls_leaves_each_answer_with_its_call(launch, fixture_bin, site, count):
     script = f"""
         const calls = [];
         for (let i = 0; i < {count}; i++)
             calls.push(window.__SKIFF__.core.invoke('echo', {{i}}).then(
-                v => v.i === i ? 'right' : 'crossed', () => 'rejected'));
-        const outcomes = await Promise.all(calls);
-        return {{
-            right: outcomes.filter(o => o === 'right').length,
-            crossed: outcomes.filter(o => o === 'crossed').length,
-        }};
+                v => v.i === i ? 'right' : 'crossed', e => e.message));
+        const counts = {{}};
+        for (const o of await Promise.all(calls)) counts[o] = (counts[o] || 0) + 1;
+        // Nothing of the flood is left counted against the page.
+        counts.next = (await window.__SKIFF__.core.invoke('echo', {{next: 1}})).next;
+        return counts;
     """
     url = site.run_page(script)
     fixture = start_fixture(launch, fixture_bin, url)
     body = run_result(site, url)
     assert body["ok"], body
-    assert body["value"]["crossed"] == 0
-    assert body["value"]["right"] > 0
+    assert body["value"] == {"right": count, "next": 1}
     assert fixture.running() and fixture.command("ping") == "pong"

@@ -30,6 +30,7 @@ Routes:
   POST /control/login-location    body: where the next login leads instead of a game page, a
                                   path with query and fragment (empty: a game page as above)
   /api/...                        the page-API console (api_pages.py)
+  /attack/...                     pages that attack the command bridge (attack_pages.py)
   any other path                  a game-like page that shows its path and query
 """
 
@@ -46,6 +47,7 @@ from urllib.parse import parse_qs, urlsplit
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import api_pages  # noqa: E402
+import attack_pages  # noqa: E402
 import pages  # noqa: E402
 
 MAX_BODY = 1 << 20
@@ -154,6 +156,8 @@ class Handler(BaseHTTPRequestHandler):
         if path == "/favicon.ico":
             return self.answer(404, b"", "text/plain")
         if api_pages.serve_get(self, path, params):
+            return
+        if attack_pages.serve_get(self, path, params):
             return
         sound = params.get("sound") == ["1"]
         return self.answer(200, pages.game(path, query, sound))

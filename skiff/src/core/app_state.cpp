@@ -160,14 +160,33 @@ void AppState::page_load(const std::string& label, std::string_view url, PageLoa
 
 void AppState::page_command(const CommandSource& source, std::string_view request,
                             InvokeReply reply) {
-    auto invocation = parse_invocation(source, request, reply);
+    // Cheap checks first, and the caller's right to the command before its arguments are built.
+    auto head = read_request_head(request);
+    if (!head) {
+        reply.reject(head.error().text());
+        return;
+    }
+    auto origin = caller_origins.of(source);
+    if (!origin) {
+        reply.reject(origin.error().text());
+        return;
+    }
+    Caller caller{source.window_label, source.window_label, std::move(*origin),
+                  FrameRef{source.frame_id, source.frame_generation, source.main_frame}};
+    auto grants = check_access(*this, head->command, caller);
+    if (!grants) {
+        reply.reject(grants.error().text());
+        return;
+    }
+    auto invocation = parse_invocation(std::move(*head), std::move(caller), request, reply);
     if (!invocation) {
         reply.reject(invocation.error().text());
         return;
     }
-    gate.deliver([this, invocation = std::move(*invocation)]() mutable {
-        dispatch_invocation(*this, std::move(invocation));
-    });
+    gate.deliver(
+        [this, invocation = std::move(*invocation), grants = std::move(*grants)]() mutable {
+            dispatch_invocation(*this, std::move(invocation), std::move(grants));
+        });
 }
 
 void AppState::menu_item_chosen(const std::shared_ptr<MenuItemState>& item) {

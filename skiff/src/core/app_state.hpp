@@ -1,5 +1,6 @@
 #pragma once
 
+#include "caller_origin.hpp"
 #include "platform.hpp"
 #include "skiff/app.hpp"
 #include "skiff/menu.hpp"
@@ -92,6 +93,7 @@ struct AppState : EventSink, std::enable_shared_from_this<AppState> {
     std::vector<WindowEventHook> window_event_hooks;
     std::shared_ptr<PageLoadHook> page_load_hook;
     InvokeHook invoke_hook;
+    CallerOrigins caller_origins;
 
     std::vector<std::shared_ptr<WindowState>> windows;
     std::vector<std::shared_ptr<TrayIconState>> trays;

@@ -6,8 +6,10 @@
 
 #include <memory>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace skiff::gtk {
 namespace {
@@ -19,6 +21,47 @@ void send_reply(WebKitUserMessage* message, bool ok, std::string_view text) {
         message, webkit_user_message_new(bridge::reply_message,
                                          g_variant_new(bridge::reply_format, ok, valid.get())));
 }
+
+// Answers waiting to be sent. Whichever thread answers, they are sent together on the event loop's
+// next turn: a burst of calls costs one wake-up of the loop, not one per answer.
+class ReplyBatch {
+  public:
+    static ReplyBatch& instance() {
+        static ReplyBatch batch;
+        return batch;
+    }
+
+    void add(GObjectRef<WebKitUserMessage> message, bool ok, std::string text) {
+        bool first = false;
+        {
+            std::lock_guard lock(mutex_);
+            first = waiting_.empty();
+            waiting_.push_back({std::move(message), ok, std::move(text)});
+        }
+        if (first)
+            post_to_loop([this] { send_all(); });
+    }
+
+  private:
+    struct Answer {
+        GObjectRef<WebKitUserMessage> message;
+        bool ok;
+        std::string text;
+    };
+
+    void send_all() {
+        std::vector<Answer> answers;
+        {
+            std::lock_guard lock(mutex_);
+            answers.swap(waiting_);
+        }
+        for (const auto& answer : answers)
+            send_reply(answer.message.get(), answer.ok, answer.text);
+    }
+
+    std::mutex mutex_;
+    std::vector<Answer> waiting_;
+};
 
 // The call message until it is answered. The message is touched, answered and released on the
 // event loop only, whichever thread answers; dropping the last copy unanswered still answers.
@@ -46,9 +89,7 @@ class PendingReply {
         }
         if (!message)
             return;
-        run_on_loop([message = std::move(message), ok, text = std::move(text)] {
-            send_reply(message.get(), ok, text);
-        });
+        ReplyBatch::instance().add(std::move(message), ok, std::move(text));
     }
 
     std::mutex mutex_;
@@ -88,7 +129,8 @@ bool deliver_page_command(detail::EventSink& sink, const std::string& window_lab
 
 GVariant* bridge_initialization_data() {
     return g_variant_new(bridge::init_data_format, bridge::native_function,
-                         bridge::max_calls_in_flight, bridge::max_request_bytes);
+                         static_cast<guint64>(bridge::max_request_bytes),
+                         static_cast<guint64>(bridge::max_waiting_bytes));
 }
 
 } // namespace skiff::gtk

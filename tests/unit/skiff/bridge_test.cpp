@@ -126,6 +126,77 @@ TEST(Bridge, BadRequestsAreAnsweredWithAnErrorAndTheProgramRunsOn) {
     EXPECT_TRUE(harness.invoke("main", page, R"({"cmd":"hello"})").value);
 }
 
+// `depth` containers nested as the value of "args".x, inside the request's own object and "args".
+std::string nested_request(std::string_view command, std::size_t depth, bool objects) {
+    std::string open = objects ? R"({"a":)" : "[";
+    std::string close = objects ? "}" : "]";
+    std::string text = R"({"cmd":")" + std::string(command) + R"(","args":{"x":)";
+    text.reserve(text.size() + depth * (open.size() + close.size()) + 8);
+    for (std::size_t i = 0; i < depth; ++i)
+        text += open;
+    text += "1";
+    for (std::size_t i = 0; i < depth; ++i)
+        text += close;
+    return text + "}}";
+}
+
+TEST(Bridge, DeepRequestsAreRefusedBeforeAnythingIsBuiltOrChecked) {
+    Recorded recorded;
+    auto context = testing::test_context();
+    context.access_authority = echo_authority();
+    auto harness = testing::start(recording_builder(recorded), std::move(context));
+    const std::string too_deep = "command request nests deeper than 256 levels";
+    struct Case {
+        std::string command;
+        std::size_t depth;
+        bool objects;
+        std::string error;
+    };
+    // The request's object and "args" are two levels; 254 more make the deepest accepted.
+    const Case cases[] = {
+        {"hello", 254, false, ""},
+        {"hello", 255, true, too_deep},
+        {"hello", 1'000'000, false, too_deep},
+        {"hello", 100'000, true, too_deep},
+        // Refused for its depth whatever its name, before the access check or the hook.
+        {"plugin:echo|say", 1'000'000, false, too_deep},
+        {"plugin:nothing|here", 100'000, true, too_deep},
+        {"no such command", 500'000, false, too_deep},
+    };
+    for (const auto& [command, depth, objects, error] : cases) {
+        auto reply = harness.invoke("main", page, nested_request(command, depth, objects));
+        EXPECT_EQ(error_of(reply), error) << command << " " << depth;
+    }
+    // Deep and not even well-formed: still the depth is what is reported.
+    EXPECT_EQ(error_of(harness.invoke("main", page, std::string(300, '['))), too_deep);
+    EXPECT_EQ(recorded.commands, std::vector<std::string>{"hello"});
+    // The same nesting is fine below the limit, and the program runs on.
+    EXPECT_TRUE(harness.invoke("main", page, R"({"cmd":"hello"})").value);
+}
+
+TEST(Bridge, TheCommandIsCheckedBeforeItsArgumentsAreRead) {
+    Recorded recorded;
+    auto context = testing::test_context();
+    context.access_authority = echo_authority();
+    auto harness = testing::start(recording_builder(recorded), std::move(context));
+    // A refused caller learns nothing about its arguments; an allowed one gets their error.
+    EXPECT_EQ(error_of(harness.invoke("main", "https://elsewhere.example/",
+                                      R"({"cmd":"plugin:echo|say","args":[1]})")),
+              "Command plugin:echo|say not allowed by ACL");
+    EXPECT_EQ(error_of(harness.invoke("main", page, R"({"cmd":"plugin:echo|say","args":[1]})")),
+              "command arguments must be a JSON object");
+    // The name the check saw is the one that runs: with "cmd" twice, the last counts both times.
+    EXPECT_EQ(error_of(harness.invoke("main", "https://elsewhere.example/",
+                                      R"({"cmd":"hello","cmd":"plugin:echo|say"})")),
+              "Command plugin:echo|say not allowed by ACL");
+    auto last = harness.invoke("main", page, R"({"cmd":"plugin:echo|say","cmd":"hello"})");
+    ASSERT_TRUE(last.value);
+    EXPECT_EQ(*last.value, "hi");
+    // A "cmd" inside the arguments is not the command.
+    EXPECT_EQ(error_of(harness.invoke("main", page, R"({"args":{"cmd":"hello"}})")),
+              "command name must be a string");
+}
+
 TEST(Bridge, RawBytesReachTheHookAsBytes) {
     std::optional<InvokePayload> seen;
     auto harness = testing::start(builder_new().invoke_handler([&](Invocation invocation) {
@@ -147,15 +218,28 @@ TEST(Bridge, TheCallerIsTheFrameTheEngineNamed) {
         invocation.resolve(nullptr);
         return true;
     }));
-    harness.invoke("main", "skiff://localhost/index.html", R"({"cmd":"who"})");
-    harness.invoke("main", "https://localhost:8443/frame.html?x=1", R"({"cmd":"who"})");
+    // Only the origin skiff://localhost is the shell's own; any other host or a port is not.
+    const std::pair<const char*, bool> urls[] = {
+        {"skiff://localhost/index.html", true},
+        {"skiff://localhost/", true},
+        {"https://localhost:8443/frame.html?x=1", false},
+        {"skiff://evil.example/index.html", false},
+        {"skiff://localhost.evil.example/", false},
+        {"skiff://localhost:8080/index.html", false},
+        {"skiff:/index.html", false},
+    };
+    for (const auto& [url, local] : urls)
+        EXPECT_TRUE(harness.invoke("main", url, R"({"cmd":"who"})").value) << url;
     EXPECT_EQ(error_of(harness.invoke("main", "not a url", R"({"cmd":"who"})")),
               "the calling page's address `not a url` is not a URL");
-    ASSERT_EQ(callers.size(), 2u);
-    EXPECT_TRUE(callers[0].origin.is_local());
-    EXPECT_FALSE(callers[1].origin.is_local());
-    EXPECT_EQ(callers[1].origin.url()->href(), "https://localhost:8443/frame.html?x=1");
-    EXPECT_EQ(callers[1].window_label, "main");
+    ASSERT_EQ(callers.size(), std::size(urls));
+    for (std::size_t i = 0; i < std::size(urls); ++i) {
+        EXPECT_EQ(callers[i].origin.is_local(), urls[i].second) << urls[i].first;
+        if (!urls[i].second) {
+            EXPECT_EQ(callers[i].origin.url()->href(), urls[i].first);
+        }
+    }
+    EXPECT_EQ(callers[2].window_label, "main");
 }
 
 TEST(InvokeArguments, ErrorsNameTheKeyTheCommandAndTheCause) {
