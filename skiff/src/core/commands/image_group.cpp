@@ -108,7 +108,7 @@ class ImageGroup final : public CommandGroup {
     }
 
     Result<Json> from_path(const Invocation& invocation) {
-        SKIFF_TRY(text, invocation.string_arg("path"));
+        SKIFF_TRY(text, path_arg(invocation, "path"));
         std::filesystem::path path(*text);
         // A relative path would depend on the shell's working folder.
         if (!path.is_absolute())

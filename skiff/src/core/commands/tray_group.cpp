@@ -206,7 +206,7 @@ class TrayGroup final : public CommandGroup {
     // Icons reach the tray as pixels, never through files: there is no folder to set.
     Result<Json> set_temp_dir_path(AppState&, const Invocation& invocation) {
         SKIFF_TRY(tray, tray_arg(invocation));
-        SKIFF_TRY(path, optional_string_arg(invocation, "path"));
+        SKIFF_TRY(path, optional_path_arg(invocation, "path"));
         return nullptr;
     }
 
