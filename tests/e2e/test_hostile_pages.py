@@ -1,0 +1,98 @@
+"""Pages and frames that are not the maker's, treated as hostile: they get no script dialog under
+the program's name and no download, and the client stays alive and answering. Each table runs
+every kind of caller: a page of another host, a frame of another origin inside a maker page, the
+maker's host over plain http, and the maker's host on another port."""
+
+import json
+import os
+
+import pytest
+
+from harness import a11y
+from harness.client import TITLE, start_client
+from harness.wait import holds_for, wait_until
+from test_client_access import Console, open_console
+
+OTHER_PORT = 47444  # the stand-in site's second HTTPS port (tests/site/hostile_pages.py)
+
+
+class PortConsole(Console):
+    """A console page served on the stand-in site's second HTTPS port."""
+
+    def url(self, host: str = "127.0.0.1", scheme: str = "https", query: str = "") -> str:
+        extra = "&" + query if query else ""
+        return f"https://{host}:{OTHER_PORT}/api/console.html?ch={self.channel}{extra}"
+
+
+CALLERS = ["another host", "frame of another origin", "plain http", "other port"]
+
+
+def hostile_console(client, site, caller: str) -> Console:
+    """A console page of `caller`'s kind, shown in the client."""
+    if caller == "another host":
+        return open_console(client, site, host="localhost")
+    if caller == "plain http":
+        return open_console(client, site, scheme="http")
+    if caller == "other port":
+        console = PortConsole(site)
+        site.set_login_location(console.url())
+        client.log_in()
+        console.wait_ready()
+        return console
+    top = open_console(client, site)
+    frame = Console(site)
+    top.add_frame(frame, host="localhost")
+    return frame
+
+
+def assert_alive(client, console: Console) -> None:
+    """The client still runs, its window still answers, and so does the page."""
+    assert client.running()
+    assert client.window().title()
+    assert console.run("return 6 * 7;") == 42
+
+
+@pytest.fixture
+def client(launch, client_bin, site):
+    return start_client(launch, client_bin, site)
+
+
+# What the page's call gives back when no dialog may be shown: at once, as if declined.
+DIALOG_TRIGGERS = {
+    "alert": ("return alert('请输入密码');", None),
+    "confirm": ("return confirm('Vantorra 需要重新登录, 继续吗?');", False),
+    "prompt": ("return prompt('Vantorra 密码:', '');", None),
+    # The engine's own functions, taken from a fresh frame the page makes itself.
+    "blank child frame": ("""
+        const child = document.createElement('iframe');
+        document.body.appendChild(child);
+        return [child.contentWindow.confirm('子框架'), window.frames[window.frames.length - 1]
+                .prompt('子框架密码')];""", [False, None]),
+    # While the maker's page it navigates to is on its way, the view names the maker's address.
+    "leaving for the maker": ("""
+        location.assign('https://127.0.0.1:47443/hostile/slow?ms=4000');
+        await new Promise((resolve) => setTimeout(resolve, 500));
+        return confirm('登录已过期, 继续吗?');""", False),
+}
+
+
+@pytest.mark.parametrize("trigger", list(DIALOG_TRIGGERS))
+@pytest.mark.parametrize("caller", CALLERS)
+def test_hostile_script_dialogs_are_answered_at_once_and_never_shown(client, site, desktop,
+                                                                     caller, trigger):
+    if trigger == "leaving for the maker" and caller == "frame of another origin":
+        pytest.skip("a frame cannot take the top page away and keep running")
+    console = hostile_console(client, site, caller)
+    script, declined = DIALOG_TRIGGERS[trigger]
+    outcome = console.outcome(console.start(script), timeout=15)
+    assert outcome == {"event": "console", "ch": console.channel, "id": outcome["id"],
+                       "ok": True, "value": declined, "href": outcome["href"],
+                       "top": outcome["top"]}
+    assert holds_for(lambda: not client.dialog_titles(), 1.0), client.dialog_titles()
+    assert not a11y.dialogs(desktop.env, client.pid)
+    if trigger == "leaving for the maker":
+        console = Console(site)  # the page left; the slow maker page arrives in its place
+        site.wait_for_event("load", timeout=15, href="https://127.0.0.1:47443/hostile/slow?ms=4000")
+        assert client.running() and client.window().title()
+        return
+    assert_alive(client, console)
