@@ -9,7 +9,7 @@ import os
 import pytest
 
 from harness import a11y
-from harness.client import TITLE, start_client
+from harness.client import Client, TITLE, start_client
 from harness.wait import holds_for, wait_until
 from test_client_access import Console, open_console
 
@@ -95,4 +95,94 @@ def test_hostile_script_dialogs_are_answered_at_once_and_never_shown(client, sit
         site.wait_for_event("load", timeout=15, href="https://127.0.0.1:47443/hostile/slow?ms=4000")
         assert client.running() and client.window().title()
         return
+    assert_alive(client, console)
+
+
+# -- downloads -------------------------------------------------------------------------------------
+
+TOKEN = "hostile-download"
+
+# A user whose desktop names ~/Downloads the download folder, as most desktops set it up.
+WITH_DOWNLOAD_FOLDER = (
+    'mkdir -p "$HOME/Downloads" && '
+    'echo \'XDG_DOWNLOAD_DIR="$HOME/Downloads"\' > "$XDG_CONFIG_HOME/user-dirs.dirs" && '
+    'exec "$0"')
+
+
+@pytest.fixture
+def downloading_client(launch, client_bin, site):
+    app = launch(["sh", "-c", WITH_DOWNLOAD_FOLDER, client_bin], name="vantorra")
+    client = Client(app, site)
+    client.wait_page("/vtra/client/login.php")
+    return client
+
+
+def home_of(client) -> str:
+    return client.app.env["HOME"]
+
+
+def files_named(home: str, token: str) -> list[str]:
+    return [os.path.join(folder, name) for folder, _, names in os.walk(home)
+            for name in names if token in name]
+
+
+def visible_files(home: str) -> list[str]:
+    """What the user sees of the home and download folders: their entries not hidden."""
+    found = []
+    for folder in (home, os.path.join(home, "Downloads")):
+        found += [os.path.join(folder, n) for n in os.listdir(folder) if not n.startswith(".")]
+    return sorted(found)
+
+
+DOWNLOAD_TRIGGERS = {
+    "blob link": f"""
+        const link = document.createElement('a');
+        link.href = URL.createObjectURL(new Blob(['hostile'], {{type: 'text/plain'}}));
+        link.download = '../../{TOKEN}-blob.txt';
+        document.body.appendChild(link);
+        link.click();""",
+    "data link": f"""
+        const link = document.createElement('a');
+        link.href = 'data:application/octet-stream,hostile';
+        link.download = '{TOKEN}-data.txt';
+        document.body.appendChild(link);
+        link.click();""",
+    "attachment": f"""
+        const frame = document.createElement('iframe');
+        frame.src = '/hostile/attachment?name={TOKEN}-attachment.txt';
+        document.body.appendChild(frame);""",
+}
+
+
+@pytest.mark.parametrize("trigger", list(DOWNLOAD_TRIGGERS))
+@pytest.mark.parametrize("caller", CALLERS)
+def test_hostile_downloads_write_nothing_and_ask_nothing(downloading_client, site, caller,
+                                                          trigger):
+    client = downloading_client
+    home = home_of(client)
+    console = hostile_console(client, site, caller)
+    before = visible_files(home)
+    console.run(DOWNLOAD_TRIGGERS[trigger] + "\nreturn null;")
+    assert holds_for(lambda: not client.dialog_titles() and not files_named(home, TOKEN)
+                     and visible_files(home) == before, 3.0), (client.dialog_titles(),
+                                                                files_named(home, TOKEN))
+    assert_alive(client, console)
+
+
+@pytest.mark.parametrize("trigger", ["blob link", "attachment"])
+def test_maker_download_asks_where_to_save_starting_in_the_download_folder(downloading_client,
+                                                                           site, x, trigger):
+    client = downloading_client
+    home = home_of(client)
+    console = open_console(client, site)
+    console.run(DOWNLOAD_TRIGGERS[trigger] + "\nreturn null;")
+    # Nothing is written before the user has chosen.
+    wait_until(lambda: client.dialog_titles() == ["Save File"], "the save dialog")
+    assert not files_named(home, TOKEN)
+    x.key("Return")  # accepts the proposed name in the proposed folder
+    name = f"{TOKEN}-{trigger.split()[0]}.txt"
+    saved = os.path.join(home, "Downloads", name)
+    wait_until(lambda: os.path.exists(saved) and os.path.getsize(saved) > 0, f"{saved}")
+    # Only the name the page proposed, never its way into another folder.
+    assert files_named(home, TOKEN) == [saved]
     assert_alive(client, console)
