@@ -68,6 +68,7 @@ if(BUILD_TESTING)
         "${_skiff_gtk_repo}/tests/unit/gtk/desktop_theme_test.cpp"
         "${_skiff_gtk_repo}/tests/unit/gtk/file_chooser_options_test.cpp"
         "${_skiff_gtk_repo}/tests/unit/gtk/local_asset_path_test.cpp"
+        "${_skiff_gtk_repo}/tests/unit/gtk/process_recovery_test.cpp"
         "${_skiff_gtk_repo}/tests/unit/gtk/trusted_certificate_test.cpp")
     target_link_libraries(skiff_gtk_tests PRIVATE skiff_gtk GTest::gtest_main)
     add_test(NAME skiff_gtk_tests COMMAND skiff_gtk_tests)

@@ -5,11 +5,13 @@ maker's host over plain http, and the maker's host on another port."""
 
 import json
 import os
+import signal
 
 import pytest
 
 from harness import a11y
 from harness.client import Client, TITLE, start_client
+from harness.procs import alive, descendants_of
 from harness.wait import holds_for, wait_until
 from test_client_access import Console, open_console
 
@@ -186,3 +188,58 @@ def test_maker_download_asks_where_to_save_starting_in_the_download_folder(downl
     # Only the name the page proposed, never its way into another folder.
     assert files_named(home, TOKEN) == [saved]
     assert_alive(client, console)
+
+
+# -- the web process ending ------------------------------------------------------------------------
+
+def web_processes(client) -> list[int]:
+    """The engine's web processes that the client started."""
+    found = []
+    for pid in descendants_of(client.pid):
+        try:
+            with open(f"/proc/{pid}/comm") as comm:
+                if comm.read().startswith("WebKitWebProc"):
+                    found.append(pid)
+        except OSError:
+            pass
+    return found
+
+
+def kill_web_processes(client) -> None:
+    victims = wait_until(lambda: web_processes(client), "the client's web process")
+    for pid in victims:
+        os.kill(pid, signal.SIGKILL)
+    wait_until(lambda: not any(alive(pid) for pid in victims), "the web process to end")
+
+
+def shown_document(client) -> str | None:
+    """The title of the document the window shows, as the accessibility bus has it."""
+    for app in a11y.tree(client.app.env, client.pid):
+        for document in app.find("document web"):
+            if "showing" in document.states:
+                return document.name
+    return None
+
+
+def readies(site, console: Console) -> int:
+    return sum(1 for b in site.bodies("console-ready") if b.get("ch") == console.channel)
+
+
+def test_killed_web_process_reloads_the_page_then_gives_up_until_refresh(client, site):
+    console = open_console(client, site)
+    # Each time the web process is killed the page comes back: the site sees it asked for again,
+    # and the page reports its own load.
+    for round_ in range(1, 4):
+        kill_web_processes(client)
+        wait_until(lambda: readies(site, console) == 1 + round_,
+                   f"the page to load again after kill {round_}", timeout=30)
+        assert console.run("return location.pathname;") == "/api/console.html"
+    # A page that keeps ending it is not loaded over and over: a local page takes its place.
+    kill_web_processes(client)
+    assert holds_for(lambda: readies(site, console) == 4, 3.0)
+    wait_until(lambda: shown_document(client) == "页面已停止", "the local error page on screen")
+    assert client.running() and client.window().title()
+    # The tray's refresh leaves the error page for the page itself.
+    client.choose("刷新")
+    wait_until(lambda: readies(site, console) == 5, "the page to load on refresh", timeout=30)
+    assert console.run("return 6 * 7;") == 42

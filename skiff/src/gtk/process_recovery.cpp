@@ -32,8 +32,10 @@ void recover_page(WebKitWebView* view, const std::string& page_url, ReloadBudget
         webkit_web_view_load_uri(view, page_url.c_str());
         return;
     }
+    // Under the page's own address as its base too: a reload asks for that address, where with
+    // no base it would load an empty page.
     webkit_web_view_load_alternate_html(view, process_ended_page(page_url).c_str(),
-                                        page_url.c_str(), nullptr);
+                                        page_url.c_str(), page_url.c_str());
 }
 
 } // namespace skiff::gtk

@@ -25,10 +25,11 @@ constexpr guint web_process_memory_limit_mib = 2048;
 void limit_web_process_memory() {
     WebKitMemoryPressureSettings* settings = webkit_memory_pressure_settings_new();
     webkit_memory_pressure_settings_set_memory_limit(settings, web_process_memory_limit_mib);
-    // Caches are shed from half the limit on, harder from three quarters; at the limit, it ends.
-    webkit_memory_pressure_settings_set_conservative_threshold(settings, 0.5);
-    webkit_memory_pressure_settings_set_strict_threshold(settings, 0.75);
+    // At the limit the process ends; caches are shed harder from three quarters of it, and from
+    // half of it on. Set in that order: each threshold must stay below the one set before.
     webkit_memory_pressure_settings_set_kill_threshold(settings, 1.0);
+    webkit_memory_pressure_settings_set_strict_threshold(settings, 0.75);
+    webkit_memory_pressure_settings_set_conservative_threshold(settings, 0.5);
     webkit_website_data_manager_set_memory_pressure_settings(settings);
     webkit_memory_pressure_settings_free(settings);
 }
