@@ -243,3 +243,37 @@ def test_killed_web_process_reloads_the_page_then_gives_up_until_refresh(client,
     client.choose("刷新")
     wait_until(lambda: readies(site, console) == 5, "the page to load on refresh", timeout=30)
     assert console.run("return 6 * 7;") == 42
+
+
+# -- commands whose cost grows with their input ------------------------------------------------------
+
+BIG_IMAGES_THEN_SMALL_COMMANDS = """
+const invoke = window.__SKIFF__.core.invoke;
+const png = new Uint8Array(await (await fetch('/hostile/big.png?size=4096')).arrayBuffer());
+const image = await window.__SKIFF__.image.Image.fromBytes(png);
+const events = [];
+let bigsDone = 0;
+const bigs = [0, 1, 2].map(() => image.rgba().then((pixels) => {
+  bigsDone += 1;
+  events.push('big');
+  return [pixels.length, Array.from(pixels.slice(0, 4))];
+}));
+// Sent after the three big ones; each must come back while they are still under way.
+const smalls = [];
+smalls.push(invoke('plugin:window|set_title', { title: '大图处理中' })
+  .then(() => { events.push('title'); return bigsDone; }));
+for (let i = 0; i < 5; i++) {
+  smalls.push(invoke('plugin:app|name', {}).then(() => { events.push('small'); return bigsDone; }));
+}
+const bigsDoneAtSmalls = await Promise.all(smalls);
+return { bigsDoneAtSmalls, big: await Promise.all(bigs), order: events.join(' ') };
+"""
+
+
+def test_big_image_answers_leave_the_window_answering(client, site):
+    console = open_console(client, site)
+    result = console.run(BIG_IMAGES_THEN_SMALL_COMMANDS, timeout=120)
+    assert result["bigsDoneAtSmalls"] == [0] * 6, result["order"]
+    assert result["big"] == [[4096 * 4096 * 4, [12, 34, 56, 255]]] * 3
+    wait_until(lambda: client.window().title() == "大图处理中", "the page's title on the window")
+    assert_alive(client, console)
