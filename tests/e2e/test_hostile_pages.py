@@ -3,14 +3,13 @@ the program's name and no download, and the client stays alive and answering. Ea
 every kind of caller: a page of another host, a frame of another origin inside a maker page, the
 maker's host over plain http, and the maker's host on another port."""
 
-import json
 import os
 import signal
 
 import pytest
 
 from harness import a11y
-from harness.client import Client, TITLE, start_client
+from harness.client import Client, start_client
 from harness.procs import alive, descendants_of
 from harness.wait import holds_for, wait_until
 from test_client_access import Console, open_console
@@ -78,12 +77,14 @@ DIALOG_TRIGGERS = {
 }
 
 
-@pytest.mark.parametrize("trigger", list(DIALOG_TRIGGERS))
-@pytest.mark.parametrize("caller", CALLERS)
+# A frame cannot take the top page away and keep running: leaving is for top-level callers.
+DIALOG_CASES = [(caller, trigger) for caller in CALLERS for trigger in DIALOG_TRIGGERS
+                if not (trigger == "leaving for the maker" and caller == "frame of another origin")]
+
+
+@pytest.mark.parametrize("caller, trigger", DIALOG_CASES)
 def test_hostile_script_dialogs_are_answered_at_once_and_never_shown(client, site, desktop,
                                                                      caller, trigger):
-    if trigger == "leaving for the maker" and caller == "frame of another origin":
-        pytest.skip("a frame cannot take the top page away and keep running")
     console = hostile_console(client, site, caller)
     script, declined = DIALOG_TRIGGERS[trigger]
     outcome = console.outcome(console.start(script), timeout=15)
