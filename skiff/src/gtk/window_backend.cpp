@@ -269,9 +269,10 @@ void GtkWindowBackend::on_download_started(WebKitWebContext*, WebKitDownload* do
     if (webkit_download_get_web_view(download) != view)
         return; // another window's
     // The page that asks, and where the file comes from, must both be of pages that may ask for
-    // the save dialog. The engine names no frame here; a frame of another origin names its own
-    // origin in what it downloads (its blob: addresses, its responses), and a data: address names
-    // none, so neither passes.
+    // the save dialog. The engine names no frame here: a frame of another origin is kept out by
+    // what it can download, its own blob: addresses and responses, and data: addresses, which
+    // name no origin and never pass. A link of its own to a file of the maker's site still gets
+    // the save dialog.
     WebKitURIRequest* request = webkit_download_get_request(download);
     const char* source = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
     const char* shown_uri = webkit_web_view_get_uri(view);
