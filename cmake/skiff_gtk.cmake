@@ -43,6 +43,7 @@ add_library(skiff_gtk STATIC
     "${_skiff_gtk_repo}/skiff/src/gtk/command_bridge.cpp"
     "${_skiff_gtk_repo}/skiff/src/gtk/content_type.cpp"
     "${_skiff_gtk_repo}/skiff/src/gtk/desktop_theme.cpp"
+    "${_skiff_gtk_repo}/skiff/src/gtk/downloads.cpp"
     "${_skiff_gtk_repo}/skiff/src/gtk/extension_location.cpp"
     "${_skiff_gtk_repo}/skiff/src/gtk/file_chooser_options.cpp"
     "${_skiff_gtk_repo}/skiff/src/gtk/file_dialog.cpp"
@@ -51,6 +52,7 @@ add_library(skiff_gtk STATIC
     "${_skiff_gtk_repo}/skiff/src/gtk/local_pages.cpp"
     "${_skiff_gtk_repo}/skiff/src/gtk/loop_tasks.cpp"
     "${_skiff_gtk_repo}/skiff/src/gtk/native_webview.cpp"
+    "${_skiff_gtk_repo}/skiff/src/gtk/process_recovery.cpp"
     "${_skiff_gtk_repo}/skiff/src/gtk/prompt_dialog.cpp"
     "${_skiff_gtk_repo}/skiff/src/gtk/script_dialogs.cpp"
     "${_skiff_gtk_repo}/skiff/src/gtk/trusted_certificate.cpp"
@@ -74,6 +76,7 @@ if(BUILD_TESTING)
         "${_skiff_gtk_repo}/tests/unit/gtk/extension_location_test.cpp"
         "${_skiff_gtk_repo}/tests/unit/gtk/file_chooser_options_test.cpp"
         "${_skiff_gtk_repo}/tests/unit/gtk/local_asset_path_test.cpp"
+        "${_skiff_gtk_repo}/tests/unit/gtk/process_recovery_test.cpp"
         "${_skiff_gtk_repo}/tests/unit/gtk/trusted_certificate_test.cpp"
         "${_skiff_gtk_repo}/tests/unit/gtk/waiting_budget_test.cpp")
     target_link_libraries(skiff_gtk_tests PRIVATE skiff_gtk GTest::gtest_main)

@@ -31,6 +31,8 @@ Routes:
                                   path with query and fragment (empty: a game page as above)
   /api/...                        the page-API console (api_pages.py)
   /attack/...                     pages that attack the command bridge (attack_pages.py)
+  /hostile/...                    answers for the attack tests (hostile_pages.py), also served
+                                  over HTTPS on the next port
   any other path                  a game-like page that shows its path and query
 """
 
@@ -48,6 +50,7 @@ from urllib.parse import parse_qs, urlsplit
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import api_pages  # noqa: E402
 import attack_pages  # noqa: E402
+import hostile_pages  # noqa: E402
 import pages  # noqa: E402
 
 MAX_BODY = 1 << 20
@@ -155,7 +158,7 @@ class Handler(BaseHTTPRequestHandler):
             return self.answer(code, f"status {code}".encode(), "text/plain")
         if path == "/favicon.ico":
             return self.answer(404, b"", "text/plain")
-        if api_pages.serve_get(self, path, params):
+        if api_pages.serve_get(self, path, params) or hostile_pages.serve_get(self, path, params):
             return
         if attack_pages.serve_get(self, path, params):
             return
@@ -255,6 +258,7 @@ def main() -> int:
     try:
         servers = [make_server(args.https_port, "https", state, context),
                    make_server(args.http_port, "http", state, None)]
+        servers += hostile_pages.extra_servers(make_server, args.https_port, state, context)
     except OSError as error:
         print(f"stand-in site: cannot listen: {error}", file=sys.stderr)
         return 1

@@ -13,6 +13,18 @@
     return Array.from(data);
   }
 
+  const PART = 256 * 1024;
+
+  // The shell answers pixels as base64 text: a few bytes of JSON per three pixels' bytes, not a
+  // number per byte.
+  function fromBase64(text) {
+    if (typeof Uint8Array.fromBase64 === 'function') return Uint8Array.fromBase64(text);
+    const binary = atob(text);
+    const bytes = new Uint8Array(binary.length);
+    for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+    return bytes;
+  }
+
   class Image extends skiff.__Resource {
     static async new(rgba, width, height) {
       return new Image(await invoke('plugin:image|new', { rgba: byteArray(rgba), width, height }));
@@ -26,8 +38,24 @@
       return new Image(await invoke('plugin:image|from_path', { path }));
     }
 
+    // In parts, a few at a time: one answer carries at most PART bytes, so that handing it to
+    // the page never holds the shell's event loop for long.
     async rgba() {
-      return new Uint8Array(await invoke('plugin:image|rgba', { rid: this.rid }));
+      const { width, height } = await invoke('plugin:image|size', { rid: this.rid });
+      const total = width * height * 4;
+      const bytes = new Uint8Array(total);
+      let next = 0;
+      const fetchParts = async () => {
+        while (next < total) {
+          const offset = next;
+          const length = Math.min(PART, total - offset);
+          next += length;
+          const part = await invoke('plugin:image|rgba', { rid: this.rid, offset, length });
+          bytes.set(fromBase64(part), offset);
+        }
+      };
+      await Promise.all([fetchParts(), fetchParts(), fetchParts(), fetchParts()]);
+      return bytes;
     }
 
     size() {

@@ -138,6 +138,8 @@ struct AppState : EventSink, std::enable_shared_from_this<AppState> {
     void menu_item_chosen(const std::shared_ptr<MenuItemState>& item) override;
     void tray_icon_event(const TrayIconEvent& event) override;
     void shortcut_event(std::uint32_t shortcut_id, global_shortcut::ShortcutState state) override;
+    bool page_may_call(const std::string& label, std::string_view page_url,
+                       std::string_view command) const override;
 };
 
 // The exit path once the loop has stopped: every plug-in's on_exit, then the code the process

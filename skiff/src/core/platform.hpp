@@ -127,6 +127,11 @@ class EventSink {
     virtual void tray_icon_event(const TrayIconEvent& event) = 0;
     virtual void shortcut_event(std::uint32_t shortcut_id,
                                 global_shortcut::ShortcutState state) = 0;
+    // Whether a page at `page_url` in window `label` would be let through the access check for
+    // `command`: how the backend decides what engine features (script dialogs, downloads) a page
+    // gets, by the same table as its commands.
+    virtual bool page_may_call(const std::string& label, std::string_view page_url,
+                               std::string_view command) const = 0;
 };
 
 class Platform {

@@ -46,7 +46,35 @@ class HeldScriptDialog {
     bool closed_ = false;
 };
 
+// Runs at the start of every document of every frame, before the page's own scripts, so the
+// page finds the refusing functions in place and cannot put the engine's back.
+constexpr const char* frame_dialog_guard = R"js((function () {
+  'use strict';
+  if (window === window.top) return;
+  const answers = [['alert', undefined], ['confirm', false], ['prompt', null]];
+  for (const [name, answer] of answers)
+    Object.defineProperty(window, name, {
+      value: function () { return answer; }, writable: false, enumerable: true,
+      configurable: false });
+})();)js";
+
 } // namespace
+
+void keep_dialogs_to_the_main_frame(WebKitUserContentManager* content) {
+    WebKitUserScript* script =
+        webkit_user_script_new(frame_dialog_guard, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+}
+
+gboolean refuse_script_dialog(WebKitScriptDialog* dialog) {
+    // A page asking whether it may be left is let go; the others get the engine's answer for a
+    // dialog nobody answered: confirm false, prompt null.
+    if (webkit_script_dialog_get_dialog_type(dialog) == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM)
+        webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
+    return TRUE;
+}
 
 gboolean answer_script_dialog(WebKitScriptDialog* dialog, const std::string& title) {
     const auto type = webkit_script_dialog_get_dialog_type(dialog);

@@ -2,8 +2,10 @@
 
 #include "gtk/bridge_protocol.hpp"
 #include "gtk/command_bridge.hpp"
+#include "gtk/downloads.hpp"
 #include "gtk/frame_extents.hpp"
 #include "gtk/local_pages.hpp"
+#include "gtk/process_recovery.hpp"
 #include "gtk/script_dialogs.hpp"
 #include "gtk/view_holder.hpp"
 #include "gtk/window_geometry.hpp"
@@ -33,7 +35,8 @@ constexpr auto maximised_or_fullscreen =
 GtkWindowBackend::GtkWindowBackend(const WindowDefinition& definition,
                                    const detail::WebviewSetup& setup, WebKitWebContext* context,
                                    detail::EventSink& sink, std::string app_name)
-    : sink_(sink), label_(definition.label), app_name_(std::move(app_name)) {
+    : sink_(sink), label_(definition.label), app_name_(std::move(app_name)),
+      start_url_(setup.start_url) {
     abilities_ = {definition.resizable, definition.maximizable, definition.minimizable,
                   definition.closable};
     build_window(definition);
@@ -54,6 +57,7 @@ GtkWindowBackend::GtkWindowBackend(const WindowDefinition& definition,
 }
 
 GtkWindowBackend::~GtkWindowBackend() {
+    g_signal_handlers_disconnect_by_data(webkit_web_view_get_context(view_.get()), this);
     g_signal_handlers_disconnect_by_data(view_.get(), this);
     g_signal_handlers_disconnect_by_data(window_.get(), this);
     if (!destroyed_)
@@ -111,6 +115,7 @@ void GtkWindowBackend::build_webview(const detail::WebviewSetup& setup, WebKitWe
         webkit_user_content_manager_add_script(content.get(), script);
         webkit_user_script_unref(script);
     }
+    keep_dialogs_to_the_main_frame(content.get());
     view_ = GObjectRef<WebKitWebView>::retain(
         WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                      "user-content-manager", content.get(), nullptr)));
@@ -136,6 +141,8 @@ void GtkWindowBackend::connect_signals() {
     g_signal_connect(view, "user-message-received", G_CALLBACK(on_user_message), this);
     g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), this);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
+    g_signal_connect(webkit_web_view_get_context(view), "download-started",
+                     G_CALLBACK(on_download_started), this);
 }
 
 // Signal handlers. An EventSink call may end in the core dropping this backend (a hook that
@@ -206,6 +213,12 @@ gboolean GtkWindowBackend::on_focus_change(GtkWidget*, GdkEventFocus* event, gpo
 }
 
 void GtkWindowBackend::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+    if (event == WEBKIT_LOAD_COMMITTED) {
+        const char* committed = webkit_web_view_get_uri(view);
+        static_cast<GtkWindowBackend*>(self)->committed_uri_ =
+            committed != nullptr ? committed : "";
+        return;
+    }
     PageLoadPhase phase;
     if (event == WEBKIT_LOAD_STARTED)
         phase = PageLoadPhase::started;
@@ -231,9 +244,16 @@ gboolean GtkWindowBackend::on_user_message(WebKitWebView*, WebKitUserMessage* me
     return deliver_page_command(sink, label, message) ? TRUE : FALSE;
 }
 
-gboolean GtkWindowBackend::on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog,
+gboolean GtkWindowBackend::on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog,
                                             gpointer self) {
     auto& backend = *static_cast<GtkWindowBackend*>(self);
+    // Only the main frame's dialogs get here. Its document is the one last committed: a load
+    // the shell starts names its address on the view at once, before the page it replaces is
+    // gone.
+    const char* shown_uri = webkit_web_view_get_uri(view);
+    if (!backend.page_may_show_dialogs(backend.committed_uri_) ||
+        !backend.page_may_show_dialogs(shown_uri != nullptr ? shown_uri : ""))
+        return refuse_script_dialog(dialog);
     std::string title = backend.app_name_;
     if (title.empty()) {
         const char* window_title = gtk_window_get_title(backend.window());
@@ -242,16 +262,50 @@ gboolean GtkWindowBackend::on_script_dialog(WebKitWebView*, WebKitScriptDialog* 
     return answer_script_dialog(dialog, title);
 }
 
-void GtkWindowBackend::on_web_process_terminated(WebKitWebView*,
+void GtkWindowBackend::on_download_started(WebKitWebContext*, WebKitDownload* download,
+                                           gpointer self) {
+    auto& backend = *static_cast<GtkWindowBackend*>(self);
+    WebKitWebView* view = backend.view_.get();
+    if (webkit_download_get_web_view(download) != view)
+        return; // another window's
+    // The page that asks, and where the file comes from, must both be of pages that may ask for
+    // the save dialog. The engine names no frame here: a frame of another origin is kept out by
+    // what it can download, its own blob: addresses and responses, and data: addresses, which
+    // name no origin and never pass. A link of its own to a file of the maker's site still gets
+    // the save dialog.
+    WebKitURIRequest* request = webkit_download_get_request(download);
+    const char* source = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
+    const char* shown_uri = webkit_web_view_get_uri(view);
+    const bool allowed =
+        backend.page_may_download(backend.committed_uri_) &&
+        backend.page_may_download(shown_uri != nullptr ? shown_uri : "") &&
+        backend.page_may_download(download_source(source != nullptr ? source : ""));
+    take_over_download(download, allowed);
+}
+
+void GtkWindowBackend::on_web_process_terminated(WebKitWebView* view,
                                                  WebKitWebProcessTerminationReason reason,
                                                  gpointer self) {
     auto& backend = *static_cast<GtkWindowBackend*>(self);
     std::fprintf(stderr, "skiff: the web process of window `%s` ended (%s)\n",
                  backend.label_.c_str(),
                  reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "memory limit" : "crashed");
+    // The ended process took the page's document with it; the next one commits anew.
+    backend.committed_uri_.clear();
+    const char* uri = webkit_web_view_get_uri(view);
+    const std::string page = uri != nullptr && *uri != '\0' ? uri : backend.start_url_;
+    recover_page(view, page, backend.reloads_);
 }
 
 // State kept by the shell.
+
+bool GtkWindowBackend::page_may_show_dialogs(std::string_view page_url) const {
+    return !page_url.empty() && sink_.page_may_call(label_, page_url, dialog_command);
+}
+
+bool GtkWindowBackend::page_may_download(std::string_view page_url) const {
+    return !page_url.empty() && sink_.page_may_call(label_, page_url, download_command);
+}
 
 Result<void> GtkWindowBackend::check_alive() const {
     if (destroyed_)

@@ -5,6 +5,7 @@
 #include "core/platform.hpp"
 #include "gtk/glib_ptr.hpp"
 #include "gtk/native_webview.hpp"
+#include "gtk/process_recovery.hpp"
 #include "gtk/wm_functions.hpp"
 
 #include <gtk/gtk.h>
@@ -71,6 +72,12 @@ class GtkWindowBackend final : public detail::WindowBackend {
     void connect_signals();
 
     Result<void> check_alive() const;
+    // Pages show alert, confirm and prompt where they would be let call the dialog plug-in.
+    static constexpr std::string_view dialog_command = "plugin:dialog|message";
+    bool page_may_show_dialogs(std::string_view page_url) const;
+    // Pages download where they would be let ask for the save dialog, which every download shows.
+    static constexpr std::string_view download_command = "plugin:dialog|save";
+    bool page_may_download(std::string_view page_url) const;
     GtkWindow* window() const { return GTK_WINDOW(window_.get()); }
     GdkWindowState window_state() const;
     // The frame's top-left corner that show() will restore; nothing unless hidden by hide().
@@ -92,12 +99,18 @@ class GtkWindowBackend final : public detail::WindowBackend {
     static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
     static gboolean on_user_message(WebKitWebView*, WebKitUserMessage* message, gpointer self);
     static gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer self);
+    static void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer self);
     static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                                           gpointer self);
 
     detail::EventSink& sink_;
     std::string label_;
     std::string app_name_;
+    // The address of the main frame's document since its last commit.
+    std::string committed_uri_;
+    std::string start_url_;
+    // Reloads after the web process ended: a page that keeps ending it gets the local error page.
+    ReloadBudget reloads_{3, std::chrono::minutes(1)};
     GObjectRef<GtkWidget> window_;
     GObjectRef<WebKitWebView> view_;
     std::unique_ptr<GtkNativeWebview> native_;

@@ -28,6 +28,8 @@ Error field_cause(std::string_view field, const Json& value, std::string_view ex
     return Error(fmt::format("`{}`: {}", field, cause(value, expected).text()));
 }
 
+constexpr std::string_view nul_in_path = "a path cannot hold a NUL byte";
+
 } // namespace
 
 Error arg_error(const Invocation& invocation, std::string_view key, std::string_view text) {
@@ -77,6 +79,22 @@ Result<std::optional<std::string>> optional_string_arg(const Invocation& invocat
     return std::optional<std::string>(std::move(*text));
 }
 
+Result<std::string> path_arg(const Invocation& invocation, std::string_view key) {
+    SKIFF_TRY(text, invocation.string_arg(key));
+    if (text->find('\0') != std::string::npos)
+        return std::unexpected(arg_error(invocation, key, nul_in_path));
+    return std::move(*text);
+}
+
+Result<std::optional<std::string>> optional_path_arg(const Invocation& invocation,
+                                                     std::string_view key) {
+    SKIFF_TRY(value, optional_arg(invocation, key));
+    if (!*value)
+        return std::nullopt;
+    SKIFF_TRY(text, path_arg(invocation, key));
+    return std::optional<std::string>(std::move(*text));
+}
+
 Result<std::optional<bool>> optional_bool_arg(const Invocation& invocation, std::string_view key) {
     SKIFF_TRY(value, optional_arg(invocation, key));
     if (!*value)
@@ -118,6 +136,13 @@ Result<std::optional<std::string>> string_field(const Json& object, std::string_
     if (!value->is_string())
         return std::unexpected(field_cause(field, *value, "a string"));
     return value->get<std::string>();
+}
+
+Result<std::optional<std::string>> path_field(const Json& object, std::string_view field) {
+    SKIFF_TRY(text, string_field(object, field));
+    if (*text && (*text)->find('\0') != std::string::npos)
+        return fail(fmt::format("`{}`: {}", field, nul_in_path));
+    return text;
 }
 
 Result<std::optional<bool>> bool_field(const Json& object, std::string_view field) {

@@ -30,6 +30,12 @@ Result<std::optional<std::string>> optional_string_arg(const Invocation& invocat
                                                        std::string_view key);
 Result<std::optional<bool>> optional_bool_arg(const Invocation& invocation, std::string_view key);
 
+// Paths: strings without a NUL byte, which the system would take as the end of the path, so that
+// "secret.png\0.txt" never reads "secret.png".
+Result<std::string> path_arg(const Invocation& invocation, std::string_view key);
+Result<std::optional<std::string>> optional_path_arg(const Invocation& invocation,
+                                                     std::string_view key);
+
 // A whole number from 0 to max_safe_integer: resource, event and callback ids.
 Result<std::uint64_t> id_arg(const Invocation& invocation, std::string_view key);
 // A whole number from -max_safe_integer to max_safe_integer.
@@ -39,6 +45,7 @@ Result<Json> options_arg(const Invocation& invocation, std::string_view key);
 
 // Members of an options object. The error's text is the cause alone, for arg_error.
 Result<std::optional<std::string>> string_field(const Json& object, std::string_view field);
+Result<std::optional<std::string>> path_field(const Json& object, std::string_view field);
 Result<std::optional<bool>> bool_field(const Json& object, std::string_view field);
 Result<std::optional<std::int64_t>> integer_field(const Json& object, std::string_view field);
 

@@ -21,6 +21,8 @@ Result<std::vector<std::string>> paths_arg(const Invocation& invocation) {
     for (const auto& part : *value) {
         if (!part.is_string())
             return std::unexpected(arg_error(invocation, "paths", "expected an array of strings"));
+        if (part.get_ref<const std::string&>().find('\0') != std::string::npos)
+            return std::unexpected(arg_error(invocation, "paths", "a path cannot hold a NUL byte"));
         parts.push_back(part.get<std::string>());
     }
     return parts;
@@ -34,7 +36,7 @@ std::string working_folder() {
 
 Result<Json> resolve_directory(const AppHandle& app, const Invocation& invocation) {
     SKIFF_TRY(directory, invocation.string_arg("directory"));
-    SKIFF_TRY(below, optional_string_arg(invocation, "path"));
+    SKIFF_TRY(below, optional_path_arg(invocation, "path"));
     SKIFF_TRY(base, base_directory(*directory, app.config().identifier, process_environment()));
     if (!*below || (*below)->empty())
         return *base;
@@ -49,7 +51,7 @@ Result<Json> resolve_directory(const AppHandle& app, const Invocation& invocatio
 template <class F>
 CommandBody on_path(F function) {
     return answer_with([function](const AppHandle&, const Invocation& invocation) -> Result<Json> {
-        SKIFF_TRY(path, invocation.string_arg("path"));
+        SKIFF_TRY(path, path_arg(invocation, "path"));
         return function(*path);
     });
 }
@@ -75,7 +77,7 @@ std::shared_ptr<Plugin> make_path_group() {
             {"is_absolute",
              on_path([](const std::string& path) { return paths::is_absolute(path); })},
             {"basename", answer_with([](const AppHandle&, const Invocation& i) -> Result<Json> {
-                 SKIFF_TRY(path, i.string_arg("path"));
+                 SKIFF_TRY(path, path_arg(i, "path"));
                  SKIFF_TRY(suffix, optional_string_arg(i, "ext"));
                  return paths::basename(*path, *suffix);
              })},

@@ -47,6 +47,8 @@ class TrayGroup final : public CommandGroup {
         };
     }
 
+    static constexpr std::uint32_t max_icon_side = 512;
+
     Result<std::optional<Image>> icon_of(const Json& value, std::string_view owner) const {
         if (value.is_null())
             return std::nullopt;
@@ -54,7 +56,13 @@ class TrayGroup final : public CommandGroup {
         if (!rid || *rid < 0)
             return fail("expected the id of an image");
         SKIFF_TRY(image, resources_->get<ImageResource>(static_cast<Rid>(*rid), owner));
-        return (*image)->image;
+        // The tray copies the icon and scales it on the event loop at every redraw: a page's
+        // huge image would hold the loop each time.
+        const auto& icon = (*image)->image;
+        if (icon.width > max_icon_side || icon.height > max_icon_side)
+            return fail(fmt::format("a tray icon is at most {} x {} pixels, not {} x {}",
+                                    max_icon_side, max_icon_side, icon.width, icon.height));
+        return icon;
     }
 
     Result<std::optional<Menu>> menu_of_value(const Json& value, std::string_view owner) const {
@@ -206,7 +214,7 @@ class TrayGroup final : public CommandGroup {
     // Icons reach the tray as pixels, never through files: there is no folder to set.
     Result<Json> set_temp_dir_path(AppState&, const Invocation& invocation) {
         SKIFF_TRY(tray, tray_arg(invocation));
-        SKIFF_TRY(path, optional_string_arg(invocation, "path"));
+        SKIFF_TRY(path, optional_path_arg(invocation, "path"));
         return nullptr;
     }
 

@@ -185,7 +185,7 @@ Result<std::vector<FileFilter>> filters_of(const Json& options) {
 Result<FileDialog> file_dialog_of(const Invocation& invocation, FileDialogMode mode) {
     SKIFF_TRY(options, options_arg(invocation, "options"));
     SKIFF_TRY(title, within(invocation, "options", string_field(*options, "title")));
-    SKIFF_TRY(path, within(invocation, "options", string_field(*options, "defaultPath")));
+    SKIFF_TRY(path, within(invocation, "options", path_field(*options, "defaultPath")));
     SKIFF_TRY(filters, within(invocation, "options", filters_of(*options)));
     FileDialog dialog{mode, std::move(*title), std::move(*path), std::move(*filters)};
     if (mode == FileDialogMode::open) {

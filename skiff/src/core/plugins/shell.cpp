@@ -19,7 +19,7 @@ constexpr std::array opened_schemes = {std::string_view("http"), std::string_vie
 // {path, with?}: opens the address with the desktop's handler. The address reaches `xdg-open` as
 // one argument of its own, serialised by the URL parser; no shell reads it.
 Result<Json> open(const AppHandle& app, const Invocation& invocation) {
-    SKIFF_TRY(path, invocation.string_arg("path"));
+    SKIFF_TRY(path, path_arg(invocation, "path"));
     SKIFF_TRY(with, optional_string_arg(invocation, "with"));
     if (*with)
         return std::unexpected(arg_error(

@@ -1,3 +1,4 @@
+#include "core/commands/base64.hpp"
 #include "page_api.hpp"
 
 #include <filesystem>
@@ -12,6 +13,8 @@ namespace {
 using testing::PageApi;
 
 const std::vector<std::uint8_t> two_by_one = {255, 0, 0, 255, 0, 0, 255, 128};
+// Pixels reach the page as base64 text.
+const Json two_by_one_answer = "/wAA/wAA/4A=";
 
 std::vector<std::uint8_t> encode_png(const std::vector<std::uint8_t>& rgba, std::uint32_t width,
                                      std::uint32_t height) {
@@ -31,8 +34,69 @@ std::vector<std::uint8_t> encode_png(const std::vector<std::uint8_t>& rgba, std:
 TEST(Images, NewKeepsThePixelsAndTheSize) {
     PageApi api;
     auto rid = api.ok("plugin:image|new", {{"rgba", two_by_one}, {"width", 2}, {"height", 1}});
-    EXPECT_EQ(api.ok("plugin:image|rgba", {{"rid", rid}}), Json(two_by_one));
+    EXPECT_EQ(api.ok("plugin:image|rgba", {{"rid", rid}}), two_by_one_answer);
     EXPECT_EQ(api.ok("plugin:image|size", {{"rid", rid}}), (Json{{"width", 2}, {"height", 1}}));
+}
+
+TEST(Base64, EncodesTheRfcVectors) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
+    };
+    for (auto [bytes, text] : cases)
+        EXPECT_EQ(detail::commands::base64_encode(
+                      std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())),
+                  text);
+    const std::vector<std::uint8_t> high = {0xFB, 0xFF, 0xBF};
+    EXPECT_EQ(detail::commands::base64_encode(high), "+/+/");
+}
+
+TEST(Images, PixelsComeInPartsThatStayInsideTheImage) {
+    PageApi api;
+    auto rid = api.ok("plugin:image|new", {{"rgba", two_by_one}, {"width", 2}, {"height", 1}});
+    // ff 00 00 ff | 00 00 ff 80
+    EXPECT_EQ(api.ok("plugin:image|rgba", {{"rid", rid}, {"offset", 4}}), "AAD/gA==");
+    EXPECT_EQ(api.ok("plugin:image|rgba", {{"rid", rid}, {"offset", 2}, {"length", 3}}), "AP8A");
+    EXPECT_EQ(api.ok("plugin:image|rgba", {{"rid", rid}, {"offset", 8}}), "");
+    struct Case {
+        Json args;
+        std::string_view cause;
+    };
+    const Case cases[] = {
+        {{{"offset", 9}}, "the image has 8 bytes"},
+        {{{"offset", 4}, {"length", 5}}, "5 bytes from 4 pass the image's 8 bytes"},
+        {{{"offset", -1}}, "expected a non-negative integer"},
+        {{{"length", "all"}}, "expected a non-negative integer"},
+    };
+    for (auto c : cases) {
+        c.args["rid"] = rid;
+        EXPECT_NE(api.error("plugin:image|rgba", c.args).find(c.cause), std::string::npos)
+            << c.args.dump();
+    }
+}
+
+// A big answer would hold the event loop while it is handed over: big images go in parts.
+TEST(Images, ABigImageIsAnsweredOnlyInParts) {
+    PageApi api;
+    const std::uint32_t side = 512; // 1 MiB of pixels
+    const std::vector<std::uint8_t> row(side * 4, 7);
+    std::vector<std::uint8_t> rgba;
+    for (std::uint32_t y = 0; y < side; ++y)
+        rgba.insert(rgba.end(), row.begin(), row.end());
+    auto rid = api.ok("plugin:image|from_bytes", {{"bytes", encode_png(rgba, side, side)}});
+    EXPECT_NE(api.error("plugin:image|rgba", {{"rid", rid}}).find("in parts"), std::string::npos);
+    EXPECT_NE(
+        api.error("plugin:image|rgba", {{"rid", rid}, {"length", 256 * 1024 + 1}}).find("in parts"),
+        std::string::npos);
+    auto part =
+        api.ok("plugin:image|rgba", {{"rid", rid}, {"offset", 768 * 1024}, {"length", 256 * 1024}});
+    EXPECT_EQ(part.get<std::string>().size(), (256 * 1024 + 2) / 3 * 4);
+    EXPECT_EQ(part.get<std::string>().substr(0, 4), "BwcH");
 }
 
 TEST(Images, PixelsMustMatchTheSize) {
@@ -57,7 +121,7 @@ TEST(Images, DecodePngFromBytesAndFromAFile) {
     PageApi api;
     auto png = encode_png(two_by_one, 2, 1);
     auto from_bytes = api.ok("plugin:image|from_bytes", {{"bytes", png}});
-    EXPECT_EQ(api.ok("plugin:image|rgba", {{"rid", from_bytes}}), Json(two_by_one));
+    EXPECT_EQ(api.ok("plugin:image|rgba", {{"rid", from_bytes}}), two_by_one_answer);
 
     auto path = std::filesystem::path(::testing::TempDir()) / "skiff-image-test.png";
     std::ofstream(path, std::ios::binary)

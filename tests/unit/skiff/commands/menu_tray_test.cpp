@@ -126,6 +126,26 @@ TEST(Trays, ANewIconShowsItsIconMenuAndTooltip) {
               std::string::npos);
 }
 
+// The tray scales its icon on the event loop at every redraw.
+TEST(Trays, AnIconLargerThanATrayNeedsIsRefused) {
+    PageApi api;
+    auto image = [&](std::uint32_t width, std::uint32_t height) {
+        return api.ok("plugin:image|new",
+                      {{"rgba", std::vector<std::uint8_t>(std::size_t{width} * height * 4, 9)},
+                       {"width", width},
+                       {"height", height}});
+    };
+    const auto tall = image(1, 513);
+    const auto wide = image(513, 1);
+    EXPECT_NE(api.error("plugin:tray|new", {{"options", {{"icon", tall}}}}).find("at most 512"),
+              std::string::npos);
+    auto rid = api.ok("plugin:tray|new", {{"options", {{"icon", image(512, 512)}}}})[0];
+    EXPECT_NE(api.error("plugin:tray|set_icon", {{"rid", rid}, {"icon", wide}}).find("at most 512"),
+              std::string::npos);
+    ASSERT_EQ(api.harness.trays().size(), 1u);
+    EXPECT_EQ(api.harness.trays()[0].spec.icon->width, 512u);
+}
+
 TEST(Trays, ChangesShowTheIconAnew) {
     PageApi api;
     auto rid = api.ok("plugin:tray|new", {{"options", {{"tooltip", "one"}}}})[0];
