@@ -206,8 +206,11 @@ gboolean GtkWindowBackend::on_focus_change(GtkWidget*, GdkEventFocus* event, gpo
 }
 
 void GtkWindowBackend::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+    // "Started" is when the new page's content begins to load: at commit, past any redirect, with
+    // the new document in place. WebKit's own start comes before the first request is answered,
+    // with the address from before any redirect, while the page being left is still shown.
     PageLoadPhase phase;
-    if (event == WEBKIT_LOAD_STARTED)
+    if (event == WEBKIT_LOAD_COMMITTED)
         phase = PageLoadPhase::started;
     else if (event == WEBKIT_LOAD_FINISHED)
         phase = PageLoadPhase::finished;
