@@ -64,6 +64,7 @@ void AppState::create_windows() {
             .init_scripts = scripts,
             .assets = assets.get(),
             .trusted_certificate_pem = std::string(trusted_test_certificate()),
+            .icon = default_window_icon,
         };
         auto backend = platform->create_window(definition, setup);
         if (!backend)
