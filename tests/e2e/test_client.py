@@ -210,23 +210,61 @@ def test_mute_item_flips_its_mark_each_time(client, x, desktop):
     assert client.running()
 
 
-def test_mute_item_mutes_the_engine_and_a_second_choice_unmutes(client, x, desktop):
+def start_the_page_sound(client, x, desktop) -> None:
     if desktop.sound_server is None:
         missing("no sound server (pulseaudio, pactl): the engine's mute state is read from "
                     "the mute flag of its sound stream")
     client.reach_game_page("a=1&is_client=1&domain=s7&sound=1")
     inner = client.window().inner_rect()
-    x.click(inner.x + inner.width // 2, inner.y + inner.height // 2)  # starts the sound
-    client.site.wait_for_event("audio-playing")
 
-    def mute_flags() -> list[str]:
-        return [s.get("Mute") for s in audio.streams_of_binary(desktop.env, "WebKitWebProcess")]
+    def started_by_a_click() -> bool:
+        # A click starts the sound; one that comes while the event loop is paused on the game
+        # page's second page-load event may be lost, so it is repeated until the page plays.
+        x.click(inner.x + inner.width // 2, inner.y + inner.height // 2)
+        return holds_for(lambda: not client.site.bodies("audio-playing"), 1.0) is False
 
-    wait_until(lambda: mute_flags() == ["no"], "the page's sound stream, not muted")
+    wait_until(started_by_a_click, "the page to play its sound", timeout=20, interval=0)
+
+
+def mute_flags(desktop) -> list[str]:
+    return [s.get("Mute") for s in audio.streams_of_binary(desktop.env, "WebKitWebProcess")]
+
+
+def sounding(desktop) -> bool:
+    # What the player hears: a stream that is neither muted nor corked, and samples that reach
+    # the speakers.
+    streams = audio.streams_of_binary(desktop.env, "WebKitWebProcess")
+    return (bool(streams) and all(s.get("Mute") == "no" and s.get("Corked") == "no"
+                                  for s in streams)
+            and audio.loudest_sample(desktop.env) > 1000)
+
+
+def test_mute_item_mutes_the_engine_and_a_second_choice_unmutes(client, x, desktop):
+    start_the_page_sound(client, x, desktop)
+    wait_until(lambda: mute_flags(desktop) == ["no"], "the page's sound stream, not muted")
+    wait_until(lambda: sounding(desktop), "the tone to sound")
     client.choose("静音模式")
-    wait_until(lambda: mute_flags() == ["yes"], "the engine to mute the stream")
+    wait_until(lambda: mute_flags(desktop) == ["yes"], "the engine to mute the stream")
+    wait_until(lambda: audio.loudest_sample(desktop.env) == 0, "silence")
     client.choose("静音模式")
-    wait_until(lambda: mute_flags() == ["no"], "the engine to unmute the stream")
+    wait_until(lambda: mute_flags(desktop) == ["no"], "the engine to unmute the stream")
+
+
+@pytest.mark.xfail(strict=True, reason="the engine (WebKitGTK 2.50) leaves a silenced page's "
+                   "player corked for good: unmuting, the page's play(), a seek and a pause all "
+                   "leave it so; only a reload brings the sound back")
+def test_unmuting_brings_the_sound_back_without_a_reload(client, x, desktop):
+    start_the_page_sound(client, x, desktop)
+    wait_until(lambda: sounding(desktop), "the tone to sound")
+    client.choose("静音模式")
+    wait_until(lambda: mute_flags(desktop) == ["yes"], "the engine to mute the stream")
+    client.choose("静音模式")
+    wait_until(lambda: sounding(desktop), "the tone to sound again, without a reload",
+               timeout=10)
+    # The page's own play() keeps it going.
+    inner = client.window().inner_rect()
+    x.click(inner.x + inner.width // 2, inner.y + inner.height // 2)
+    assert holds_for(lambda: sounding(desktop), 2.0)
 
 
 def test_help_twice_opens_two_dialogs_while_the_tray_works_on(client, desktop):

@@ -35,8 +35,14 @@ def test_every_navigation_reports_started_then_finished_with_its_url(launch, fix
     default_game = site.url("/vtra/client/game.php?a=1&is_client=1&domain=s7")
     wait_until(lambda: ("finished", default_game) in fixture.page_loads()[count:],
                "the game page after logging in")
-    phases = [phase for phase, _ in fixture.page_loads()[count:]]
-    assert phases[0] == "started" and phases[-1] == "finished"
+    # Both events carry the page reached, not the address before the redirect.
+    assert fixture.page_loads()[count:] == [("started", default_game), ("finished", default_game)]
+
+    count = len(fixture.page_loads())
+    base = site.url("/vtra/")
+    fixture.command("navigate", site.url("/redirect?to=/vtra/"))
+    fixture.wait_loaded(base)
+    assert fixture.page_loads()[count:] == [("started", base), ("finished", base)]
 
 
 def test_run_script_reaches_the_page(launch, fixture_bin, site):

@@ -69,7 +69,7 @@ def login(default_query: str) -> bytes:
     )
 
 
-def game(path: str, query: str, sound: bool) -> bytes:
+def game(path: str, query: str, sound: bool, busy_seconds: float = 0) -> bytes:
     # The engine may hold back autoplay; a click on the page (a user's gesture) starts it then.
     audio = """
 <audio id="sound" src="/test/tone.wav" autoplay loop></audio>
@@ -78,10 +78,16 @@ const sound = document.getElementById("sound");
 sound.addEventListener("playing", () => siteReport({ event: "audio-playing" }));
 document.addEventListener("click", () => sound.play());
 </script>""" if sound else ""
+    # Keeps the page's engine from drawing for a while, as a heavy game page does.
+    busy = f"""
+<script>
+const busyUntil = Date.now() + {busy_seconds * 1000};
+while (Date.now() < busyUntil) {{}}
+</script>""" if busy_seconds > 0 else ""
     return page(
         "Vantorra 游戏",
         f"""
-<h1 id="kind">game</h1>
+<h1 id="kind">game</h1>{busy}
 <p>path: <code id="path">{html.escape(path)}</code></p>
 <p>query: <code id="query">{html.escape(query)}</code></p>
 {audio}
@@ -209,6 +215,16 @@ document.addEventListener("click", () => sound.play());
 </script>
 """,
 )
+
+
+def slow_page_parts() -> tuple[bytes, bytes]:
+    """A page cut in two: the first part fills the view and reports that it shows; the second
+    ends the document."""
+    text = page("slow", '<div id="kind" style="height: 2000px">slow</div>'
+                '<script>siteReport({ event: "slow-shown" });</script>'
+                '<!--' + "x" * 8192 + '-->')
+    cut = text.index(b"</body>")
+    return text[:cut], text[cut:]
 
 
 def tone_wav(seconds: float = 1.0, rate: int = 22050, hertz: float = 440.0) -> bytes:

@@ -19,6 +19,8 @@ Routes:
   GET  /test/links.html           target=_blank links and window.open
   GET  /test/dialogs.html[?auto=alert|confirm|prompt]
   GET  /test/audio.html           a looping tone (/test/tone.wav)
+  GET  /test/slow.html?seconds=N  a page whose first part comes at once (it reports
+                                  "slow-shown"), its end N seconds later (default 5)
   GET  /redirect?to=URL           302 to URL
   GET  /status/CODE               an empty answer with that status
   POST /report                    records the body (JSON or text) with the request's host,
@@ -33,7 +35,9 @@ Routes:
   /attack/...                     pages that attack the command bridge (attack_pages.py)
   /hostile/...                    answers for the attack tests (hostile_pages.py), also served
                                   over HTTPS on the next port
-  any other path                  a game-like page that shows its path and query
+  any other path                  a game-like page that shows its path and query; with
+                                  sound=1 it plays a tone, with busy=N its script keeps the
+                                  engine busy for N seconds
 """
 
 import argparse
@@ -106,6 +110,21 @@ class Handler(BaseHTTPRequestHandler):
         if self.command != "HEAD":
             self.wfile.write(body)
 
+    def answer_slowly(self, seconds: float) -> None:
+        """A page whose first part shows at once and whose end comes `seconds` later."""
+        first, rest = pages.slow_page_parts()
+        self.send_response(200)
+        self.send_header("Content-Type", "text/html; charset=utf-8")
+        self.send_header("Content-Length", str(len(first) + len(rest)))
+        self.send_header("Cache-Control", "no-store")
+        self.end_headers()
+        if self.command == "HEAD":
+            return
+        self.wfile.write(first)
+        self.wfile.flush()
+        time.sleep(seconds)
+        self.wfile.write(rest)
+
     def read_body(self) -> bytes | None:
         length = int(self.headers.get("Content-Length") or 0)
         if length > MAX_BODY:
@@ -148,6 +167,8 @@ class Handler(BaseHTTPRequestHandler):
             return self.answer(200, pages.DIALOGS)
         if path == "/test/audio.html":
             return self.answer(200, pages.AUDIO)
+        if path == "/test/slow.html":
+            return self.answer_slowly(float(params.get("seconds", ["5"])[0]))
         if path == "/test/tone.wav":
             return self.answer(200, state.tone, "audio/wav")
         if path == "/redirect":
@@ -163,7 +184,8 @@ class Handler(BaseHTTPRequestHandler):
         if attack_pages.serve_get(self, path, params):
             return
         sound = params.get("sound") == ["1"]
-        return self.answer(200, pages.game(path, query, sound))
+        busy = float(params.get("busy", ["0"])[0])
+        return self.answer(200, pages.game(path, query, sound, busy))
 
     def do_POST(self):
         url = urlsplit(self.path)

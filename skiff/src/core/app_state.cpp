@@ -64,6 +64,7 @@ void AppState::create_windows() {
             .init_scripts = scripts,
             .assets = assets.get(),
             .trusted_certificate_pem = std::string(trusted_test_certificate()),
+            .icon = default_window_icon,
         };
         auto backend = platform->create_window(definition, setup);
         if (!backend)
@@ -85,6 +86,8 @@ void AppState::run_setup_hook() {
 void AppState::exit_loop(int code) {
     if (exit_code)
         return;
+    // Nothing that arrives from here on reaches the program's hooks and handlers.
+    gate.close();
     exit_code = code;
     loop_stopped = true;
     platform->quit();
@@ -113,14 +116,23 @@ void AppState::window_destroyed(const std::string& label) {
         return;
     auto window = *found;
     windows.erase(found);
-    gate.deliver([this, window] {
+    auto destroyed = [this, window] {
         WindowEvent event = window_event::Destroyed{};
         WebviewWindow handle(window);
         for (const auto& hook : window_event_hooks)
             hook(handle, event);
         if (windows.empty())
             exit_loop(0);
-    });
+    };
+    if (windows.empty()) {
+        // The last window is gone, so the application ends: the events held back behind a
+        // question (a shortcut, a tray click, a menu choice) would act on a window that no longer
+        // exists, and the user has ended the game.
+        gate.close();
+        destroyed();
+    } else {
+        gate.deliver(std::move(destroyed));
+    }
     // The backend may still be on the stack that reported the destruction.
     platform->post([window] { window->backend.reset(); });
 }

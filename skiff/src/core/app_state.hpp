@@ -60,12 +60,15 @@ class EventGate {
     void deliver(std::function<void()> event);
     void hold();
     void release();
+    // The application is ending: what is held back is dropped, and nothing more is delivered.
+    void close();
 
   private:
     void drain();
 
     std::function<void(std::function<void()>)> post_;
     int holds_ = 0;
+    bool closed_ = false;
     std::deque<std::function<void()>> deferred_;
 };
 

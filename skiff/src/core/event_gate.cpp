@@ -3,6 +3,8 @@
 namespace skiff::detail {
 
 void EventGate::deliver(std::function<void()> event) {
+    if (closed_)
+        return;
     if (holds_ > 0 || !deferred_.empty()) {
         deferred_.push_back(std::move(event));
         return;
@@ -21,8 +23,13 @@ void EventGate::release() {
     post_([this] { drain(); });
 }
 
+void EventGate::close() {
+    closed_ = true;
+    deferred_.clear();
+}
+
 void EventGate::drain() {
-    while (holds_ == 0 && !deferred_.empty()) {
+    while (!closed_ && holds_ == 0 && !deferred_.empty()) {
         auto event = std::move(deferred_.front());
         deferred_.pop_front();
         event();

@@ -32,6 +32,7 @@ struct WebviewSetup {
     std::vector<std::string> init_scripts; // run at document start of every page, in order
     const Assets* assets = nullptr;        // served under skiff://localhost/
     std::string trusted_certificate_pem;   // empty: trust nothing extra (test builds only)
+    std::optional<ImageView> icon;         // the application's default window icon
 };
 
 class WindowBackend {

@@ -27,6 +27,24 @@ GtkMessageType message_type_of(dialog::MessageKind kind) {
     return GTK_MESSAGE_INFO;
 }
 
+// The theme's icon of the message's kind. GTK 3 message dialogs no longer show one of their own,
+// so it goes beside the text, where they once had it.
+void add_kind_icon(GtkMessageDialog* dialog, dialog::MessageKind kind) {
+    const char* name = "dialog-information";
+    if (kind == dialog::MessageKind::warning)
+        name = "dialog-warning";
+    else if (kind == dialog::MessageKind::error)
+        name = "dialog-error";
+    GtkWidget* text_area = gtk_message_dialog_get_message_area(dialog);
+    GtkWidget* row = gtk_widget_get_parent(text_area);
+    if (!GTK_IS_BOX(row))
+        return;
+    GtkWidget* icon = gtk_image_new_from_icon_name(name, GTK_ICON_SIZE_DIALOG);
+    gtk_widget_set_valign(icon, GTK_ALIGN_START);
+    gtk_box_pack_start(GTK_BOX(row), icon, FALSE, FALSE, 0);
+    gtk_box_reorder_child(GTK_BOX(row), icon, 0);
+}
+
 // GTK's own wording of a standard button, in the user's language.
 const char* system_label(const char* label) {
     return g_dgettext("gtk30", label);
@@ -83,6 +101,7 @@ void show_message_dialog(const dialog::MessageDialog& message,
     GtkDialog* dialog = GTK_DIALOG(widget);
     GtkWindow* window = GTK_WINDOW(widget);
     gtk_window_set_title(window, valid_utf8(message.title.value_or("")).c_str());
+    add_kind_icon(GTK_MESSAGE_DIALOG(widget), message.kind);
 
     GtkWidget* ok_button = nullptr;
     if (custom_ok) {

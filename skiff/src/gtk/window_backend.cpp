@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <gdk/gdkx.h>
+#include <string_view>
 #include <utility>
 
 namespace skiff::gtk {
@@ -27,6 +28,33 @@ std::string valid_utf8(const std::string& text) {
     return valid.get();
 }
 
+// The pages' own colour: what shows before a page has drawn and where the window has grown ahead
+// of the page, instead of the dark theme's grey.
+constexpr GdkRGBA page_background{1.0, 1.0, 1.0, 1.0};
+constexpr std::string_view window_background_css = "window { background-color: #ffffff; }";
+
+// The icon of every window created without one of its own, dialogs included. Bytes that do not
+// make a width x height RGBA image leave GTK's own default.
+void set_default_window_icon(const std::optional<ImageView>& icon) {
+    if (!icon || icon->width == 0 || icon->height == 0 || icon->width > G_MAXINT / 4 ||
+        icon->height > G_MAXINT || icon->rgba.size() != std::size_t{icon->width} * icon->height * 4)
+        return;
+    GBytesPtr bytes(g_bytes_new(icon->rgba.data(), icon->rgba.size()));
+    auto pixbuf = GObjectRef<GdkPixbuf>::adopt(gdk_pixbuf_new_from_bytes(
+        bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon->width),
+        static_cast<int>(icon->height), static_cast<int>(icon->width) * 4));
+    gtk_window_set_default_icon(pixbuf.get());
+}
+
+void paint_window_background(GtkWidget* window) {
+    auto css = GObjectRef<GtkCssProvider>::adopt(gtk_css_provider_new());
+    gtk_css_provider_load_from_data(css.get(), window_background_css.data(),
+                                    static_cast<gssize>(window_background_css.size()), nullptr);
+    gtk_style_context_add_provider(gtk_widget_get_style_context(window),
+                                   GTK_STYLE_PROVIDER(css.get()),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
 constexpr auto maximised_or_fullscreen =
     static_cast<GdkWindowState>(GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN);
 
@@ -39,6 +67,7 @@ GtkWindowBackend::GtkWindowBackend(const WindowDefinition& definition,
       start_url_(setup.start_url) {
     abilities_ = {definition.resizable, definition.maximizable, definition.minimizable,
                   definition.closable};
+    set_default_window_icon(setup.icon);
     build_window(definition);
     build_webview(setup, context);
     connect_signals();
@@ -68,6 +97,7 @@ void GtkWindowBackend::build_window(const WindowDefinition& definition) {
     window_ = GObjectRef<GtkWidget>::retain(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     GtkWindow* win = window();
     gtk_window_set_title(win, valid_utf8(definition.title).c_str());
+    paint_window_background(window_.get());
     gtk_window_set_default_size(win, logical(definition.width), logical(definition.height));
     gtk_window_set_resizable(win, definition.resizable);
     gtk_window_set_decorated(win, definition.decorations);
@@ -119,6 +149,7 @@ void GtkWindowBackend::build_webview(const detail::WebviewSetup& setup, WebKitWe
     view_ = GObjectRef<WebKitWebView>::retain(
         WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                      "user-content-manager", content.get(), nullptr)));
+    webkit_web_view_set_background_color(view_.get(), &page_background);
     set_local_pages(view_.get(), setup.assets);
     native_ = std::make_unique<GtkNativeWebview>(view_.get());
     GtkWidget* holder = view_holder_new();
@@ -136,6 +167,7 @@ void GtkWindowBackend::connect_signals() {
     g_signal_connect(win, "configure-event", G_CALLBACK(on_configure), this);
     g_signal_connect(win, "focus-in-event", G_CALLBACK(on_focus_change), this);
     g_signal_connect(win, "focus-out-event", G_CALLBACK(on_focus_change), this);
+    g_signal_connect(win, "key-press-event", G_CALLBACK(on_key_press), this);
     WebKitWebView* view = view_.get();
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
     g_signal_connect(view, "user-message-received", G_CALLBACK(on_user_message), this);
@@ -212,24 +244,36 @@ gboolean GtkWindowBackend::on_focus_change(GtkWidget*, GdkEventFocus* event, gpo
     return FALSE;
 }
 
+// Ctrl+R and F5 reload the page while the window has the focus, as the window's title and the
+// help text tell the player; the page does not see these keys.
+gboolean GtkWindowBackend::on_key_press(GtkWidget*, GdkEventKey* event, gpointer self) {
+    const auto modifiers = event->state & gtk_accelerator_get_default_mod_mask();
+    const guint key = gdk_keyval_to_lower(event->keyval);
+    const bool reload = (key == GDK_KEY_r && modifiers == GDK_CONTROL_MASK) ||
+                        (key == GDK_KEY_F5 && modifiers == 0);
+    if (!reload)
+        return FALSE;
+    webkit_web_view_reload(static_cast<GtkWindowBackend*>(self)->view_.get());
+    return TRUE;
+}
+
 void GtkWindowBackend::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
-    if (event == WEBKIT_LOAD_COMMITTED) {
-        const char* committed = webkit_web_view_get_uri(view);
-        static_cast<GtkWindowBackend*>(self)->committed_uri_ =
-            committed != nullptr ? committed : "";
-        return;
-    }
+    // "Started" is when the new page's content begins to load: at commit, past any redirect, with
+    // the new document in place. WebKit's own start comes before the first request is answered,
+    // with the address from before any redirect, while the page being left is still shown.
     PageLoadPhase phase;
-    if (event == WEBKIT_LOAD_STARTED)
+    if (event == WEBKIT_LOAD_COMMITTED)
         phase = PageLoadPhase::started;
     else if (event == WEBKIT_LOAD_FINISHED)
         phase = PageLoadPhase::finished;
     else
         return;
     const char* uri = webkit_web_view_get_uri(view);
+    auto& backend = *static_cast<GtkWindowBackend*>(self);
+    if (phase == PageLoadPhase::started)
+        backend.committed_uri_ = uri != nullptr ? uri : "";
     if (uri == nullptr || *uri == '\0')
         return;
-    auto& backend = *static_cast<GtkWindowBackend*>(self);
     detail::EventSink& sink = backend.sink_;
     const std::string label = backend.label_;
     const std::string url = uri;

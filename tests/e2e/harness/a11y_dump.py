@@ -22,8 +22,8 @@ STATES = {
 }
 # Web content is the engine's business and large; the harness reads pages through the site.
 SKIPPED_ROLES = {"document web", "document frame"}
-# Roles whose place on the screen the tests compare (button order, menu order).
-PLACED_ROLES = {"push button", "menu item", "check menu item"}
+# Roles whose place on the screen the tests compare (button order, menu order) or look at.
+PLACED_ROLES = {"push button", "menu item", "check menu item", "icon"}
 
 
 def node(accessible, depth: int) -> dict | None:

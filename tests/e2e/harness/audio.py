@@ -3,6 +3,7 @@ playing page shows as the mute flag of its stream."""
 
 import os
 import shutil
+import struct
 import subprocess
 
 from .procs import Background
@@ -46,3 +47,13 @@ def sink_inputs(env: dict) -> list[dict]:
 def streams_of_binary(env: dict, binary: str) -> list[dict]:
     return [s for s in sink_inputs(env)
             if os.path.basename(s.get("application.process.binary", "")) == binary]
+
+
+def loudest_sample(env: dict, seconds: float = 0.5) -> int:
+    """The loudest sample that reaches the null sink over `seconds`: 0 when nothing sounds, be it
+    muted, corked or stopped."""
+    recorded = subprocess.run(
+        ["timeout", str(seconds), "parec", "-d", "e2e.monitor", "--raw", "--format=s16le",
+         "--channels=1", "--rate=22050"], env=env, capture_output=True, timeout=10 + seconds).stdout
+    count = len(recorded) // 2
+    return max((abs(s) for s in struct.unpack(f"<{count}h", recorded[:count * 2])), default=0)

@@ -1,5 +1,6 @@
 #include "build_settings.hpp"
 #include "page_load.hpp"
+#include "skiff/json.hpp"
 #include "vantorra_test_app.hpp"
 
 #include <gtest/gtest.h>
@@ -114,6 +115,23 @@ TEST_F(GlobalShortcut, BothStateQueriesComeOnEveryPressBeforeTheKey) {
     EXPECT_EQ(made[0], "is_maximizable");
     EXPECT_EQ(made[1], "is_fullscreen");
     EXPECT_EQ(made[2], "is_visible");
+}
+
+TEST_F(GlobalShortcut, ACombinationAPageRegisteredReachesTheHandlerAndActsByItsKey) {
+    const std::string game = "https://" + std::string(settings::site_host) + "/g.php?is_client=1";
+    app_.load_page("main", game, skiff::PageLoadPhase::finished);
+    const skiff::Json request{
+        {"cmd", "plugin:global-shortcut|register"},
+        {"args", {{"shortcuts", {"Ctrl+F11"}}, {"handler", 1}}},
+    };
+    const auto reply = app_.invoke("main", game, request.dump());
+    ASSERT_TRUE(reply.value) << reply.value.error().text();
+
+    app_.press_shortcut(test::shortcut("ctrl+f11"));
+    app_.release_shortcut(test::shortcut("ctrl+f11"));
+    EXPECT_TRUE(window().fullscreen);
+    app_.press_shortcut(test::shortcut("ctrl+f11"));
+    EXPECT_FALSE(window().fullscreen);
 }
 
 TEST_F(GlobalShortcut, KeysActOnlyFromTheFirstGamePageOn) {

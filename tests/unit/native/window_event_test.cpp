@@ -1,3 +1,4 @@
+#include "build_settings.hpp"
 #include "configuration.hpp"
 #include "vantorra_test_app.hpp"
 #include "window_event.hpp"
@@ -38,6 +39,29 @@ TEST_F(CloseConfirmation, AsksWithTheTitleTextAndTwoLabels) {
 TEST_F(CloseConfirmation, EndTheGameClosesTheWindowAndTheApplication) {
     answer_with(true);
     app_.request_close("main");
+
+    EXPECT_TRUE(app_.window("main").destroyed);
+    EXPECT_EQ(app_.exit_code(), 0);
+}
+
+TEST_F(CloseConfirmation, EventsHeldBackBehindTheQuestionDoNotOutliveTheEndOfTheGame) {
+    app_.load_page("main", "https://" + std::string(settings::site_host) + "/g.php?is_client=1",
+                   skiff::PageLoadPhase::finished);
+    // While the question is open: a shortcut, a menu choice and a tray click, all acting on
+    // window "main" and held back until the answer, which ends the game.
+    app_.set_dialog_responder([this](const auto&) -> std::optional<bool> {
+        app_.press_shortcut(test::shortcut("escape"));
+        app_.press_shortcut(test::shortcut("alt+a"));
+        app_.choose_menu_item("refresh");
+        app_.tray_event(skiff::TrayIconEvent{
+            "tray",
+            {10, 10},
+            {{0, 0}, {24, 24}},
+            skiff::tray_event::Click{skiff::MouseButton::left, skiff::MouseButtonState::up}});
+        return true;
+    });
+    app_.request_close("main");
+    app_.run_pending();
 
     EXPECT_TRUE(app_.window("main").destroyed);
     EXPECT_EQ(app_.exit_code(), 0);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "skiff/key_codes.inc"
+#include "skiff/plugin.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -7,9 +10,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "skiff/key_codes.inc"
-#include "skiff/plugin.hpp"
 
 namespace skiff::global_shortcut {
 
@@ -54,6 +54,11 @@ struct Shortcut {
     bool operator==(const Shortcut&) const = default;
 };
 
+// Whether a page may make `shortcut` system-wide. A page's shortcut must hold Ctrl, Alt or Super,
+// or be a function key F1-F24, and must not be a well-known system or editing combination:
+// otherwise the page would receive keys the user types into other programs. The error says why.
+Result<void> page_may_register(const Shortcut& shortcut);
+
 enum class ShortcutState { pressed, released };
 
 struct ShortcutEvent {
@@ -61,7 +66,8 @@ struct ShortcutEvent {
     ShortcutState state;
 };
 
-using ShortcutHandler = std::function<void(const AppHandle&, const Shortcut&, const ShortcutEvent&)>;
+using ShortcutHandler =
+    std::function<void(const AppHandle&, const Shortcut&, const ShortcutEvent&)>;
 
 class GlobalShortcutPlugin;
 

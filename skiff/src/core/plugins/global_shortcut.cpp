@@ -143,6 +143,58 @@ std::string Shortcut::to_string() const {
 
 namespace {
 
+static_assert(static_cast<int>(Code::F24) - static_cast<int>(Code::F1) == 23,
+              "F1 to F24 are numbered in a row");
+
+bool is_function_key(Code key) {
+    return key >= Code::F1 && key <= Code::F24;
+}
+
+// Copy, cut, paste, select all, undo and redo, also in their Shift forms (terminals, editors).
+bool is_editing_combination(const Shortcut& shortcut) {
+    if ((shortcut.mods & ~Modifier::shift) != Modifier::control)
+        return false;
+    switch (shortcut.key) {
+    case Code::KeyC:
+    case Code::KeyX:
+    case Code::KeyV:
+    case Code::KeyA:
+    case Code::KeyZ:
+    case Code::KeyY:
+    case Code::Insert:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Window switching and closing, and what the system itself keeps for Ctrl+Alt.
+bool is_system_combination(const Shortcut& shortcut) {
+    const bool alt = (shortcut.mods & Modifier::alt) != 0;
+    const bool ctrl_alt = alt && (shortcut.mods & Modifier::control) != 0;
+    if (shortcut.key == Code::Tab)
+        return true;
+    if (shortcut.key == Code::F4 && alt)
+        return true;
+    if (ctrl_alt && (shortcut.key == Code::Delete || shortcut.key == Code::Backspace ||
+                     is_function_key(shortcut.key)))
+        return true;
+    return false;
+}
+
+} // namespace
+
+Result<void> page_may_register(const Shortcut& shortcut) {
+    constexpr Modifiers command_modifiers = Modifier::control | Modifier::alt | Modifier::super;
+    if ((shortcut.mods & command_modifiers) == 0 && !is_function_key(shortcut.key))
+        return fail("a page's shortcut needs Ctrl, Alt or Super, or is a function key F1-F24");
+    if (is_editing_combination(shortcut) || is_system_combination(shortcut))
+        return fail("it is kept for the system and for editing in other programs");
+    return {};
+}
+
+namespace {
+
 using namespace detail::commands;
 
 // `shortcuts`: one text or a list of them.
@@ -203,9 +255,13 @@ class GlobalShortcutPlugin final : public Plugin, public detail::ShortcutReceive
             for (const auto& shortcut : shortcuts_)
                 if (shortcut.id() == shortcut_id && handler_)
                     handler_(app, shortcut, ShortcutEvent{shortcut_id, state});
+            // A page's shortcut reaches the program's handler too, which decides by the key.
             for (const auto& registered : page_shortcuts_)
-                if (registered.shortcut.id() == shortcut_id)
+                if (registered.shortcut.id() == shortcut_id) {
+                    if (handler_)
+                        handler_(app, registered.shortcut, ShortcutEvent{shortcut_id, state});
                     pages.emplace_back(registered.callback, registered.text);
+                }
         }
         for (const auto& [callback, text] : pages)
             call_back(app, callback,
@@ -271,6 +327,9 @@ class GlobalShortcutPlugin final : public Plugin, public detail::ShortcutReceive
                 added, [&](const PageShortcut& other) { return other.shortcut == shortcut; });
             if (repeated || taken(shortcut))
                 return fail(fmt::format("shortcut `{}` is already registered", text));
+            if (auto allowed = page_may_register(shortcut); !allowed)
+                return fail(
+                    fmt::format("shortcut `{}` is refused: {}", text, allowed.error().text()));
             auto grab = app.state()->platform->grab_shortcut(shortcut);
             if (!grab)
                 return std::unexpected(grab.error());

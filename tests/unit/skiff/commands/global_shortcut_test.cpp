@@ -1,6 +1,8 @@
 #include "core/app_state.hpp"
 #include "page_api.hpp"
 
+#include <fmt/core.h>
+
 namespace skiff {
 namespace {
 
@@ -45,8 +47,56 @@ TEST(PageShortcuts, PressesAndReleasesReachThePageThatRegistered) {
                                       {"id", shortcut("Ctrl+Shift+K").id()},
                                       {"state", "Pressed"}}));
     EXPECT_EQ(calls[1].payload["state"], "Released");
-    // The program's own shortcut still reaches the program, and only the program.
-    EXPECT_EQ(page.program_presses, (std::vector<std::uint32_t>{shortcut("F11").id()}));
+    // Every shortcut of the plug-in reaches the program's handler; its own reaches no page.
+    const auto ctrl_shift_k = shortcut("Ctrl+Shift+K").id();
+    EXPECT_EQ(page.program_presses,
+              (std::vector<std::uint32_t>{ctrl_shift_k, ctrl_shift_k, shortcut("F11").id()}));
+}
+
+TEST(PageShortcuts, APageMayTakeOnlyCommandCombinationsAndFunctionKeys) {
+    struct Case {
+        std::string_view text;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"Ctrl+J", true},        {"Alt+1", true},
+        {"Super+G", true},       {"Ctrl+Shift+F9", true},
+        {"F12", true},           {"Shift+F24", true},
+        {"Ctrl+F11", true},      {"a", false},
+        {"Enter", false},        {"Shift+A", false},
+        {"Escape", false},       {"F25", false},
+        {"AltGr+E", false},      {"Ctrl+C", false},
+        {"Ctrl+X", false},       {"Ctrl+V", false},
+        {"Ctrl+A", false},       {"Ctrl+Z", false},
+        {"Ctrl+Shift+C", false}, {"Ctrl+Shift+V", false},
+        {"Alt+Tab", false},      {"Alt+Shift+Tab", false},
+        {"Alt+F4", false},       {"Ctrl+Alt+Delete", false},
+        {"Ctrl+Alt+F2", false},
+    };
+    for (const auto& [text, allowed] : cases) {
+        SCOPED_TRACE(text);
+        ShortcutPage page;
+        const Json request{{"shortcuts", {text}}, {"handler", 1}};
+        if (allowed) {
+            page.ok("plugin:global-shortcut|register", request);
+            EXPECT_EQ(page.harness.grabbed_shortcuts().size(), 2u);
+        } else {
+            EXPECT_EQ(page.error("plugin:global-shortcut|register", request)
+                          .rfind(fmt::format("shortcut `{}` is refused: ", text), 0),
+                      0u);
+            EXPECT_EQ(page.harness.grabbed_shortcuts(), (std::vector<Shortcut>{shortcut("F11")}));
+        }
+    }
+}
+
+TEST(PageShortcuts, ARefusedShortcutFailsTheWholeRegistration) {
+    ShortcutPage page;
+    EXPECT_NE(page.error("plugin:global-shortcut|register",
+                         {{"shortcuts", {"Ctrl+J", "q"}}, {"handler", 1}})
+                  .find("shortcut `q` is refused"),
+              std::string::npos);
+    EXPECT_EQ(page.ok("plugin:global-shortcut|is_registered", {{"shortcut", "Ctrl+J"}}), false);
+    EXPECT_EQ(page.harness.grabbed_shortcuts().size(), 1u);
 }
 
 TEST(PageShortcuts, RegistrationIsAllOrNothingAndNeverTakesAProgramShortcut) {
