@@ -30,6 +30,7 @@ Routes:
   POST /control/login-location    body: where the next login leads instead of a game page, a
                                   path with query and fragment (empty: a game page as above)
   /api/...                        the page-API console (api_pages.py)
+  /bench/...                      game pages for the frame-rate benchmarks (bench_pages.py)
   any other path                  a game-like page that shows its path and query
 """
 
@@ -46,6 +47,7 @@ from urllib.parse import parse_qs, urlsplit
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import api_pages  # noqa: E402
+import bench_pages  # noqa: E402
 import pages  # noqa: E402
 
 MAX_BODY = 1 << 20
@@ -123,6 +125,8 @@ class Handler(BaseHTTPRequestHandler):
         path, query = url.path, url.query
         params = parse_qs(query)
         state = self.state
+        if bench_pages.serve_get(self, path, params):
+            return
         if path == "/vtra/client/login.php":
             return self.answer(200, pages.login(state.login_query))
         if path == "/vtra/":
@@ -165,6 +169,8 @@ class Handler(BaseHTTPRequestHandler):
             return
         if url.path == "/report":
             return self.record_report(body)
+        if bench_pages.serve_post(self, url.path, body):
+            return
         if url.path == "/reports/clear":
             self.state.clear_reports()
             return self.answer(204)
