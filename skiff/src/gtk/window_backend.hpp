@@ -69,6 +69,8 @@ class GtkWindowBackend final : public detail::WindowBackend {
     void build_window(const WindowDefinition& definition);
     void build_webview(const detail::WebviewSetup& setup, WebKitWebContext* context);
     void connect_signals();
+    // Puts the web view into the window, once, right before the window is first mapped.
+    void attach_webview();
 
     Result<void> check_alive() const;
     GtkWindow* window() const { return GTK_WINDOW(window_.get()); }
@@ -100,6 +102,7 @@ class GtkWindowBackend final : public detail::WindowBackend {
     std::string app_name_;
     GObjectRef<GtkWidget> window_;
     GObjectRef<WebKitWebView> view_;
+    GObjectRef<GtkWidget> holder_; // the web view's parent, kept while it is not in the window
     std::unique_ptr<GtkNativeWebview> native_;
     bool destroyed_ = false;
 
