@@ -44,7 +44,7 @@ def site_call(method: str, path: str, body: bytes | None = None):
     request = urllib.request.Request(SITE + path, data=body, method=method)
     with urllib.request.urlopen(request, timeout=10) as answer:
         data = answer.read()
-    return json.loads(data) if data and path == "/reports" else None
+    return json.loads(data) if data and method == "GET" else None
 
 
 def wait_report(predicate, timeout: float):
@@ -231,6 +231,7 @@ def measure_start(contender: Contender, watch: str) -> dict:
         viewable = watcher.communicate(timeout=30)[0].strip()
         if load is None or not viewable:
             raise RuntimeError(f"{contender.name}: no window or no page load")
+        requested = site_call("GET", "/bench/requested")
         time.sleep(2)
         pss = tree_pss_kib(process.pid) / 1024
     finally:
@@ -238,6 +239,7 @@ def measure_start(contender: Contender, watch: str) -> dict:
             watcher.kill()
         end_tree(process)
     return {"viewable_ms": (float(viewable) - began) * 1000,
+            "requested_ms": (requested - began) * 1000,
             "loaded_ms": (load["time"] - began) * 1000, "pss_mib": pss}
 
 
@@ -268,6 +270,7 @@ def summary(values: list[float]) -> str:
 
 def print_table(results: dict, names: list[str]) -> None:
     figures = [("exec → window viewable, ms", "viewable_ms", "≤ 1.05× bare"),
+               ("exec → login page requested, ms", "requested_ms", "(where the time goes)"),
                ("exec → login page loaded, ms", "loaded_ms", "≤ 1.00× Chromium"),
                ("whole-tree PSS after load, MiB", "pss_mib", "≤ 1.05× bare, ≤ 0.80× Chromium"),
                ("2D canvas game page, fps", "canvas", "≥ 1.00× Chromium"),
@@ -327,7 +330,7 @@ def main() -> int:
         if args.only:
             contenders = [c for c in contenders if c.name in args.only.split(",")]
         names = [c.name for c in contenders]
-        results = {n: {"viewable_ms": [], "loaded_ms": [], "pss_mib": [], "canvas": [],
+        results = {n: {"viewable_ms": [], "requested_ms": [], "loaded_ms": [], "pss_mib": [], "canvas": [],
                        "webgl": []} for n in names}
         for contender in contenders:  # the warm-up start: profiles and caches made, not counted
             measure_start(contender, watch)

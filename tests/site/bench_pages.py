@@ -6,16 +6,20 @@ Routes:
   GET  /bench/canvas?sprites=N    a busy 2D-canvas game page: N rotating sprites a frame (3000)
   GET  /bench/webgl?sprites=N     the same scene drawn with WebGL in one batch a frame
   POST /bench/start               body: a path the login page answers with a 302 to (empty: off)
+  GET  /bench/requested           when the login page was last asked for (the site's clock), JSON
 Both pages fill the window, wait until it is maximised (or 5 s), warm up for 1 s, count frames
 for 5 s and report {event: "fps", kind, fps, frames, width, height, renderer} to /report.
 """
 
+import json
 import threading
+import time
 
 from pages import page
 
 _lock = threading.Lock()
 _start_location = ""
+_login_requested = None
 
 _COMMON = """
 <style>html, body { margin: 0; padding: 0; overflow: hidden; background: #000; }
@@ -186,12 +190,18 @@ if (!gl) {
 
 def serve_get(handler, path: str, params: dict) -> bool:
     """Answers the benchmark's routes; False for any other path."""
+    global _login_requested
     if path == "/vtra/client/login.php":
         with _lock:
+            _login_requested = time.time()
             location = _start_location
         if not location:
             return False
         handler.answer(302, b"", headers={"Location": location})
+        return True
+    if path == "/bench/requested":
+        with _lock:
+            handler.answer(200, json.dumps(_login_requested).encode(), "application/json")
         return True
     if path == "/bench/canvas":
         handler.answer(200, CANVAS)
