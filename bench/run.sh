@@ -41,4 +41,4 @@ python3 bench/compare.py --build "$build" --rounds "$rounds" --fps-rounds "$fps_
     --json "$build/compare.json"
 echo "Every measurement: $build/compare.json"
 echo
-"$build/vantorra_bench" --benchmark_min_time=0.2s
+"$build/vantorra_bench" --benchmark_min_time=0.2
