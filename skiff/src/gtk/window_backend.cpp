@@ -40,14 +40,11 @@ GtkWindowBackend::GtkWindowBackend(const WindowDefinition& definition,
     build_window(definition);
     build_webview(setup, context);
     connect_signals();
-    // The page is asked for before anything it does not need: the theme switch below reloads
-    // GTK's theme, and the window-manager hints are a round trip to the X server.
+    // The page is asked for before anything it does not need: the window-manager hints are a
+    // round trip to the X server, and the theme (applied when the window is first shown) a
+    // reload of all of GTK's style.
     webkit_web_view_load_uri(view_.get(), setup.start_url.c_str());
-    if (definition.theme) {
-        // GTK 3 keeps the preference per screen, not per window.
-        g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme",
-                     *definition.theme == Theme::dark, nullptr);
-    }
+    theme_ = definition.theme;
     // The toplevel alone is realized now, so that the window-manager hints are in place before
     // the window is mapped and every query (the frame the window manager will add, for one) has
     // a window to ask. The web view joins it only when it is first shown: a web view realized
@@ -129,6 +126,17 @@ void GtkWindowBackend::build_webview(const detail::WebviewSetup& setup, WebKitWe
 void GtkWindowBackend::attach_webview() {
     if (gtk_widget_get_parent(holder_.get()) == nullptr)
         gtk_container_add(GTK_CONTAINER(window_.get()), holder_.get());
+}
+
+void GtkWindowBackend::apply_theme() {
+    if (!theme_)
+        return;
+    // The map request goes out first, so the window manager shows the window while the theme
+    // reloads; GTK draws the window's first frame only afterwards, in the theme asked for.
+    gdk_display_flush(gtk_widget_get_display(window_.get()));
+    // GTK 3 keeps the preference per screen, not per window.
+    g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme",
+                 *std::exchange(theme_, std::nullopt) == Theme::dark, nullptr);
 }
 
 void GtkWindowBackend::connect_signals() {
@@ -323,6 +331,7 @@ Result<void> GtkWindowBackend::show() {
     position_when_hidden_.reset();
     attach_webview();
     gtk_widget_show(window_.get());
+    apply_theme();
     if ((window_state() & GDK_WINDOW_STATE_ICONIFIED) != 0)
         gtk_window_deiconify(window());
     return {};

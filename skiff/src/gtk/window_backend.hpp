@@ -71,6 +71,8 @@ class GtkWindowBackend final : public detail::WindowBackend {
     void connect_signals();
     // Puts the web view into the window, once, right before the window is first mapped.
     void attach_webview();
+    // The window's theme, once, when it is first shown.
+    void apply_theme();
 
     Result<void> check_alive() const;
     GtkWindow* window() const { return GTK_WINDOW(window_.get()); }
@@ -115,6 +117,7 @@ class GtkWindowBackend final : public detail::WindowBackend {
     std::optional<PhysicalSize> last_size_;
     // GTK forgets a hidden window's place; show() puts it back.
     std::optional<std::pair<int, int>> position_when_hidden_;
+    std::optional<Theme> theme_; // applied at the first show
 };
 
 } // namespace skiff::gtk
