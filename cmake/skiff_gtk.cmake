@@ -54,6 +54,7 @@ add_library(skiff_gtk STATIC
     "${_skiff_gtk_repo}/skiff/src/gtk/native_webview.cpp"
     "${_skiff_gtk_repo}/skiff/src/gtk/process_recovery.cpp"
     "${_skiff_gtk_repo}/skiff/src/gtk/prompt_dialog.cpp"
+    "${_skiff_gtk_repo}/skiff/src/gtk/render_path.cpp"
     "${_skiff_gtk_repo}/skiff/src/gtk/script_dialogs.cpp"
     "${_skiff_gtk_repo}/skiff/src/gtk/trusted_certificate.cpp"
     "${_skiff_gtk_repo}/skiff/src/gtk/view_holder.cpp"
@@ -77,6 +78,7 @@ if(BUILD_TESTING)
         "${_skiff_gtk_repo}/tests/unit/gtk/file_chooser_options_test.cpp"
         "${_skiff_gtk_repo}/tests/unit/gtk/local_asset_path_test.cpp"
         "${_skiff_gtk_repo}/tests/unit/gtk/process_recovery_test.cpp"
+        "${_skiff_gtk_repo}/tests/unit/gtk/render_path_test.cpp"
         "${_skiff_gtk_repo}/tests/unit/gtk/trusted_certificate_test.cpp"
         "${_skiff_gtk_repo}/tests/unit/gtk/waiting_budget_test.cpp")
     target_link_libraries(skiff_gtk_tests PRIVATE skiff_gtk GTest::gtest_main)

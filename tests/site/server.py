@@ -35,6 +35,7 @@ Routes:
   /attack/...                     pages that attack the command bridge (attack_pages.py)
   /hostile/...                    answers for the attack tests (hostile_pages.py), also served
                                   over HTTPS on the next port
+  /bench/...                      game pages for the frame-rate benchmarks (bench_pages.py)
   any other path                  a game-like page that shows its path and query; with
                                   sound=1 it plays a tone, with busy=N its script keeps the
                                   engine busy for N seconds
@@ -54,6 +55,7 @@ from urllib.parse import parse_qs, urlsplit
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import api_pages  # noqa: E402
 import attack_pages  # noqa: E402
+import bench_pages  # noqa: E402
 import hostile_pages  # noqa: E402
 import pages  # noqa: E402
 
@@ -147,6 +149,8 @@ class Handler(BaseHTTPRequestHandler):
         path, query = url.path, url.query
         params = parse_qs(query)
         state = self.state
+        if bench_pages.serve_get(self, path, params):
+            return
         if path == "/vtra/client/login.php":
             return self.answer(200, pages.login(state.login_query))
         if path == "/vtra/":
@@ -194,6 +198,8 @@ class Handler(BaseHTTPRequestHandler):
             return
         if url.path == "/report":
             return self.record_report(body)
+        if bench_pages.serve_post(self, url.path, body):
+            return
         if url.path == "/reports/clear":
             self.state.clear_reports()
             return self.answer(204)

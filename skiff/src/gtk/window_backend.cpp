@@ -6,6 +6,7 @@
 #include "gtk/frame_extents.hpp"
 #include "gtk/local_pages.hpp"
 #include "gtk/process_recovery.hpp"
+#include "gtk/render_path.hpp"
 #include "gtk/script_dialogs.hpp"
 #include "gtk/view_holder.hpp"
 #include "gtk/window_geometry.hpp"
@@ -71,8 +72,15 @@ GtkWindowBackend::GtkWindowBackend(const WindowDefinition& definition,
     build_window(definition);
     build_webview(setup, context);
     connect_signals();
-    // Realized now, so that the window-manager hints are in place before the window is mapped
-    // and every query has a window to ask.
+    // The page is asked for before anything it does not need: the window-manager hints are a
+    // round trip to the X server, and the theme (applied when the window is first shown) a
+    // reload of all of GTK's style.
+    webkit_web_view_load_uri(view_.get(), setup.start_url.c_str());
+    theme_ = definition.theme;
+    // The toplevel alone is realized now, so that the window-manager hints are in place before
+    // the window is mapped and every query (the frame the window manager will add, for one) has
+    // a window to ask. The web view joins it only when it is first shown: a web view realized
+    // before it is mapped makes its first draw wait for a frame that never comes.
     gtk_widget_realize(window_.get());
     apply_abilities();
 
@@ -81,8 +89,7 @@ GtkWindowBackend::GtkWindowBackend(const WindowDefinition& definition,
     if (definition.fullscreen)
         (void)set_fullscreen(true);
     if (definition.visible)
-        gtk_widget_show(window_.get());
-    webkit_web_view_load_uri(view_.get(), setup.start_url.c_str());
+        (void)show();
 }
 
 GtkWindowBackend::~GtkWindowBackend() {
@@ -128,12 +135,6 @@ void GtkWindowBackend::build_window(const WindowDefinition& definition) {
         gtk_window_move(win, logical(*definition.x), logical(*definition.y));
     else if (definition.center)
         gtk_window_set_position(win, GTK_WIN_POS_CENTER);
-
-    if (definition.theme) {
-        // GTK 3 keeps the preference per screen, not per window.
-        g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme",
-                     *definition.theme == Theme::dark, nullptr);
-    }
 }
 
 void GtkWindowBackend::build_webview(const detail::WebviewSetup& setup, WebKitWebContext* context) {
@@ -150,12 +151,28 @@ void GtkWindowBackend::build_webview(const detail::WebviewSetup& setup, WebKitWe
         WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                      "user-content-manager", content.get(), nullptr)));
     webkit_web_view_set_background_color(view_.get(), &page_background);
+    choose_render_path(webkit_web_view_get_settings(view_.get()), gpu_renders_gl());
     set_local_pages(view_.get(), setup.assets);
     native_ = std::make_unique<GtkNativeWebview>(view_.get());
-    GtkWidget* holder = view_holder_new();
-    gtk_container_add(GTK_CONTAINER(holder), GTK_WIDGET(view_.get()));
-    gtk_container_add(GTK_CONTAINER(window_.get()), holder);
-    gtk_widget_show_all(holder);
+    holder_ = GObjectRef<GtkWidget>::retain(view_holder_new());
+    gtk_container_add(GTK_CONTAINER(holder_.get()), GTK_WIDGET(view_.get()));
+    gtk_widget_show_all(holder_.get());
+}
+
+void GtkWindowBackend::attach_webview() {
+    if (gtk_widget_get_parent(holder_.get()) == nullptr)
+        gtk_container_add(GTK_CONTAINER(window_.get()), holder_.get());
+}
+
+void GtkWindowBackend::apply_theme() {
+    if (!theme_)
+        return;
+    // The map request goes out first, so the window manager shows the window while the theme
+    // reloads; GTK draws the window's first frame only afterwards, in the theme asked for.
+    gdk_display_flush(gtk_widget_get_display(window_.get()));
+    // GTK 3 keeps the preference per screen, not per window.
+    g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme",
+                 *std::exchange(theme_, std::nullopt) == Theme::dark, nullptr);
 }
 
 void GtkWindowBackend::connect_signals() {
@@ -410,7 +427,9 @@ Result<void> GtkWindowBackend::show() {
     if (!gtk_widget_get_visible(window_.get()) && position_when_hidden_)
         gtk_window_move(window(), position_when_hidden_->first, position_when_hidden_->second);
     position_when_hidden_.reset();
+    attach_webview();
     gtk_widget_show(window_.get());
+    apply_theme();
     if ((window_state() & GDK_WINDOW_STATE_ICONIFIED) != 0)
         gtk_window_deiconify(window());
     return {};

@@ -70,6 +70,10 @@ class GtkWindowBackend final : public detail::WindowBackend {
     void build_window(const WindowDefinition& definition);
     void build_webview(const detail::WebviewSetup& setup, WebKitWebContext* context);
     void connect_signals();
+    // Puts the web view into the window, once, right before the window is first mapped.
+    void attach_webview();
+    // The window's theme, once, when it is first shown.
+    void apply_theme();
 
     Result<void> check_alive() const;
     // Pages show alert, confirm and prompt where they would be let call the dialog plug-in.
@@ -114,6 +118,7 @@ class GtkWindowBackend final : public detail::WindowBackend {
     ReloadBudget reloads_{3, std::chrono::minutes(1)};
     GObjectRef<GtkWidget> window_;
     GObjectRef<WebKitWebView> view_;
+    GObjectRef<GtkWidget> holder_; // the web view's parent, kept while it is not in the window
     std::unique_ptr<GtkNativeWebview> native_;
     bool destroyed_ = false;
 
@@ -126,6 +131,7 @@ class GtkWindowBackend final : public detail::WindowBackend {
     std::optional<PhysicalSize> last_size_;
     // GTK forgets a hidden window's place; show() puts it back.
     std::optional<std::pair<int, int>> position_when_hidden_;
+    std::optional<Theme> theme_; // applied at the first show
 };
 
 } // namespace skiff::gtk
