@@ -7,7 +7,6 @@
 #include "gtk/file_dialog.hpp"
 #include "gtk/loop_tasks.hpp"
 #include "gtk/notify.hpp"
-#include "gtk/render_path.hpp"
 #include "gtk/tray.hpp"
 #include "gtk/window_backend.hpp"
 #include "gtk/window_geometry.hpp"
@@ -32,16 +31,7 @@ Result<void> GtkPlatform::init(detail::EventSink& sink, const AppConfiguration& 
     }
     if (config.productName)
         g_set_application_name(config.productName->c_str());
-    // GDK looks for GL visuals when it opens the display, which loads and starts the GL driver:
-    // on software GL, LLVM and all. Nothing in this process draws with GDK's GL there, since
-    // without a GPU the web view gets its frames in shared memory and paints them with cairo.
-    // GDK reads the switch once, here; programs started later get the user's environment.
-    const bool skip_gdk_gl = !gpu_renders_gl() && g_getenv("GDK_GL") == nullptr;
-    if (skip_gdk_gl)
-        g_setenv("GDK_GL", "disable", TRUE);
     const bool opened = gtk_init_check(nullptr, nullptr);
-    if (skip_gdk_gl)
-        g_unsetenv("GDK_GL");
     if (!opened)
         return fail("cannot open display");
     // The windows' class (WM_CLASS) is the identifier, which also names the desktop entry, so the
