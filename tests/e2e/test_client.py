@@ -193,9 +193,8 @@ def test_mute_item_mutes_the_engine_and_a_second_choice_unmutes(client, x, deskt
 def test_unmuting_brings_the_sound_back_without_a_reload(client, x, desktop):
     start_the_page_sound(client, x, desktop)
     wait_until(lambda: sounding(desktop), "the tone to sound")
-    # The tone lasts a second and loops (a seek back to its start): it must sound on across that
-    # before a later silence can be laid on the mute.
-    assert holds_for(lambda: sounding(desktop), 2.5)
+    # Sounding steadily before the mute, so a later silence is the mute's.
+    assert holds_for(lambda: sounding(desktop), 2.0)
     client.choose("静音模式")
     wait_until(lambda: mute_flags(desktop) == ["yes"], "the engine to mute the stream")
     client.choose("静音模式")

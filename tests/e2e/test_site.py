@@ -85,7 +85,7 @@ def test_reports_are_recorded_with_their_origin_and_cleared(site):
     ("bytes=-10", 206, slice(-10, None)),
     ("bytes=2-4,6-8", 206, slice(2, 5)),
     ("pages=1-2", 200, slice(None)),
-    ("bytes=999999-", 416, slice(0, 0)),
+    ("bytes=999999999-", 416, slice(0, 0)),
 ])
 def test_tone_is_served_whole_or_in_the_byte_range_asked_for(site, asked, status, part):
     # The engine's media player loops a sound by asking for a range from its start.

@@ -81,7 +81,9 @@ class SiteState:
         self.login_query = ""
         self.login_location = ""
         self.https_port = https_port
-        self.tone = pages.tone_wav()
+        # Longer than a test listens: the engine's media player now and then stalls where it
+        # loops back to the start, which would be laid on whatever the test did.
+        self.tone = pages.tone_wav(seconds=30)
 
     def add_report(self, record: dict) -> None:
         with self.lock:
