@@ -250,12 +250,11 @@ def test_mute_item_mutes_the_engine_and_a_second_choice_unmutes(client, x, deskt
     wait_until(lambda: mute_flags(desktop) == ["no"], "the engine to unmute the stream")
 
 
-@pytest.mark.xfail(strict=True, reason="the engine (WebKitGTK 2.50) leaves a silenced page's "
-                   "player corked for good: unmuting, the page's play(), a seek and a pause all "
-                   "leave it so; only a reload brings the sound back")
 def test_unmuting_brings_the_sound_back_without_a_reload(client, x, desktop):
     start_the_page_sound(client, x, desktop)
     wait_until(lambda: sounding(desktop), "the tone to sound")
+    # Sounding steadily before the mute, so a later silence is the mute's.
+    assert holds_for(lambda: sounding(desktop), 2.0)
     client.choose("静音模式")
     wait_until(lambda: mute_flags(desktop) == ["yes"], "the engine to mute the stream")
     client.choose("静音模式")

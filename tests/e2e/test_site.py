@@ -14,12 +14,14 @@ class NoRedirect(urllib.request.HTTPRedirectHandler):
         return None
 
 
-def fetch(site, url: str, data: bytes | None = None, method: str | None = None):
+def fetch(site, url: str, data: bytes | None = None, method: str | None = None,
+          headers: dict | None = None):
     """(status, headers, body) without following redirects."""
     opener = urllib.request.build_opener(NoRedirect(),
                                          urllib.request.HTTPSHandler(context=site.context))
     try:
-        with opener.open(urllib.request.Request(url, data=data, method=method), timeout=10) as r:
+        request = urllib.request.Request(url, data=data, method=method, headers=headers or {})
+        with opener.open(request, timeout=10) as r:
             return r.status, r.headers, r.read()
     except urllib.error.HTTPError as error:
         return error.code, error.headers, error.read()
@@ -74,3 +76,23 @@ def test_reports_are_recorded_with_their_origin_and_cleared(site):
     site.clear()
     assert site.reports() == []
     assert fetch(site, site.url("/report"), b"x" * (2 << 20))[0] == 413
+
+
+@pytest.mark.parametrize("asked, status, part", [
+    (None, 200, slice(None)),
+    ("bytes=44-", 206, slice(44, None)),
+    ("bytes=0-9", 206, slice(0, 10)),
+    ("bytes=-10", 206, slice(-10, None)),
+    ("bytes=2-4,6-8", 206, slice(2, 5)),
+    ("pages=1-2", 200, slice(None)),
+    ("bytes=999999999-", 416, slice(0, 0)),
+])
+def test_tone_is_served_whole_or_in_the_byte_range_asked_for(site, asked, status, part):
+    # The engine's media player loops a sound by asking for a range from its start.
+    whole = fetch(site, site.url("/test/tone.wav"))[2]
+    got_status, headers, body = fetch(site, site.url("/test/tone.wav"),
+                                      headers={"Range": asked} if asked else None)
+    assert (got_status, body) == (status, whole[part])
+    if status == 206:
+        first = len(whole) - len(body) if asked.startswith("bytes=-") else part.start
+        assert headers["Content-Range"] == f"bytes {first}-{first + len(body) - 1}/{len(whole)}"

@@ -18,7 +18,7 @@ Routes:
   GET  /test/frame.html?src=URL   a page with an iframe of URL
   GET  /test/links.html           target=_blank links and window.open
   GET  /test/dialogs.html[?auto=alert|confirm|prompt]
-  GET  /test/audio.html           a looping tone (/test/tone.wav)
+  GET  /test/audio.html           a looping tone (/test/tone.wav, served in byte ranges)
   GET  /test/slow.html?seconds=N  a page whose first part comes at once (it reports
                                   "slow-shown"), its end N seconds later (default 5)
   GET  /redirect?to=URL           302 to URL
@@ -63,6 +63,21 @@ MAX_BODY = 1 << 20
 DEFAULT_GAME_QUERY = "a=1&is_client=1&domain=s7"
 
 
+
+def byte_range(header: str, size: int) -> tuple[int, int] | None:
+    """The first and last byte that a single "bytes=" range asks of a body of `size` bytes; None
+    when it cannot be met. Several ranges are met by the first alone. ValueError when the header
+    is not a byte range, which a server ignores."""
+    unit, _, spec = header.partition("=")
+    start, dash, end = spec.split(",")[0].strip().partition("-")
+    if unit.strip() != "bytes" or not dash or not (start + end).isdigit():
+        raise ValueError(header)
+    if not start:  # the last `end` bytes
+        return (max(size - int(end), 0), size - 1) if int(end) > 0 and size > 0 else None
+    first, last = int(start), min(int(end) if end else size - 1, size - 1)
+    return (first, last) if first <= last else None
+
+
 class SiteState:
     """What the pages reported, and the test's settings; shared by every listener."""
 
@@ -73,7 +88,9 @@ class SiteState:
         self.login_query = ""
         self.login_location = ""
         self.https_port = https_port
-        self.tone = pages.tone_wav()
+        # Longer than a test listens: the engine's media player now and then stalls where it
+        # loops back to the start, which would be laid on whatever the test did.
+        self.tone = pages.tone_wav(seconds=30)
 
     def add_report(self, record: dict) -> None:
         with self.lock:
@@ -111,6 +128,24 @@ class Handler(BaseHTTPRequestHandler):
         self.end_headers()
         if self.command != "HEAD":
             self.wfile.write(body)
+
+    def answer_ranged(self, body: bytes, content_type: str) -> None:
+        """`body` as a static file server gives it: whole, or the one byte range asked for. The
+        engine's media player seeks (a loop back to the start, say) with a range request and
+        stalls on an answer that ignores it."""
+        whole = {"Accept-Ranges": "bytes"}
+        if "Range" not in self.headers:
+            return self.answer(200, body, content_type, whole)
+        try:
+            asked = byte_range(self.headers["Range"], len(body))
+        except ValueError:
+            return self.answer(200, body, content_type, whole)
+        if asked is None:
+            return self.answer(416, b"", content_type, {"Content-Range": f"bytes */{len(body)}"})
+        first, last = asked
+        return self.answer(206, body[first:last + 1], content_type,
+                           {"Accept-Ranges": "bytes",
+                            "Content-Range": f"bytes {first}-{last}/{len(body)}"})
 
     def answer_slowly(self, seconds: float) -> None:
         """A page whose first part shows at once and whose end comes `seconds` later."""
@@ -174,7 +209,7 @@ class Handler(BaseHTTPRequestHandler):
         if path == "/test/slow.html":
             return self.answer_slowly(float(params.get("seconds", ["5"])[0]))
         if path == "/test/tone.wav":
-            return self.answer(200, state.tone, "audio/wav")
+            return self.answer_ranged(state.tone, "audio/wav")
         if path == "/redirect":
             target = params.get("to", ["/vtra/"])[0]
             return self.answer(302, b"", headers={"Location": target})
