@@ -42,3 +42,5 @@ python3 bench/compare.py --build "$build" --rounds "$rounds" --fps-rounds "$fps_
 echo "Every measurement: $build/compare.json"
 echo
 "$build/vantorra_bench" --benchmark_min_time=0.2
+echo
+"$build/skiff_bridge_bench" --benchmark_min_time=0.2
