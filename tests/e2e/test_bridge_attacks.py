@@ -26,9 +26,14 @@ def client(launch, client_bin, site):
     return start_client(launch, client_bin, site)
 
 
-def attack_url(site, host: str, scheme: str, trigger: str, target: str, tag: str) -> str:
+OTHER_PORT = 47444  # the stand-in site's second HTTPS port (tests/site/hostile_pages.py)
+
+
+def attack_url(site, host: str, scheme: str, trigger: str, target: str, tag: str,
+               port: int | None = None) -> str:
     query = urllib.parse.urlencode({"on": trigger, "to": target, "tag": tag})
-    return site.url(f"/attack/leave.html?{query}", host, scheme)
+    url = site.url(f"/attack/leave.html?{query}", host, scheme)
+    return url.replace(f":{site.https_port}/", f":{port}/", 1) if port else url
 
 
 def answers(site, tag: str) -> list[dict]:
@@ -53,25 +58,27 @@ def assert_attack_failed(client, site, tag: str, trigger: str) -> None:
 
 # A foreign page sends the window to a maker page, or to the client's own local page, and calls
 # from its own unload handlers meanwhile.
-TOP_CALLERS = {"other site": ("localhost", "https"), "same host, plain http": ("127.0.0.1", "http")}
+TOP_CALLERS = {"other site": ("localhost", "https", None),
+               "same host, plain http": ("127.0.0.1", "http", None),
+               "same host, other port": ("127.0.0.1", "https", OTHER_PORT)}
 
 
 @pytest.mark.parametrize("trigger", TRIGGERS)
 @pytest.mark.parametrize("caller", list(TOP_CALLERS))
 def test_leaving_top_page_gets_nothing_run(client, site, caller, trigger):
-    host, scheme = TOP_CALLERS[caller]
+    host, scheme, port = TOP_CALLERS[caller]
     console = open_console(client, site)
 
     # To a maker page first, then, from there, to the local page.
     following = Console(site)
-    to_maker = attack_url(site, host, scheme, trigger, following.url(), "to-maker")
+    to_maker = attack_url(site, host, scheme, trigger, following.url(), "to-maker", port)
     console.start(f"location.assign({to_maker!r});")
     following.wait_ready()
     assert_attack_failed(client, site, "to-maker", trigger)
     # The maker page that came next is itself, and is let through.
     assert following.invoke("plugin:app|name") == "Vantorra"
 
-    to_local = attack_url(site, host, scheme, trigger, LOCAL_PAGE, "to-local")
+    to_local = attack_url(site, host, scheme, trigger, LOCAL_PAGE, "to-local", port)
     following.start(f"location.assign({to_local!r});")
     assert_attack_failed(client, site, "to-local", trigger)
     # Still answering: the tray menu opens and acts.
@@ -79,11 +86,17 @@ def test_leaving_top_page_gets_nothing_run(client, site, caller, trigger):
     assert client.running() and "panicked" not in client.stderr()
 
 
+# Inside an https maker page a plain-http frame is mixed content, which the engine never loads.
+FRAME_CALLERS = {"other site": ("localhost", None), "same host, other port": ("127.0.0.1", OTHER_PORT)}
+
+
 @pytest.mark.parametrize("trigger", TRIGGERS)
-def test_leaving_frame_inside_a_maker_page_gets_nothing_run(client, site, trigger):
+@pytest.mark.parametrize("caller", list(FRAME_CALLERS))
+def test_leaving_frame_inside_a_maker_page_gets_nothing_run(client, site, caller, trigger):
+    host, port = FRAME_CALLERS[caller]
     console = open_console(client, site)
     for tag, target in [("to-maker", site.url("/vtra/")), ("to-local", LOCAL_PAGE)]:
-        url = attack_url(site, "localhost", "https", trigger, target, tag)
+        url = attack_url(site, host, "https", trigger, target, tag, port)
         console.run(f"""
             const frame = document.createElement('iframe');
             frame.src = {url!r};
