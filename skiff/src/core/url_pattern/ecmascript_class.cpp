@@ -246,7 +246,7 @@ Result<char32_t> EcmaTranslator::class_set_character() {
     }
     char c = peek();
     if (class_syntax_characters.find(c) != std::string_view::npos)
-        return error("\"" + std::string(1, c) + "\" must be escaped in a class");
+        return error(std::string("\"").append(1, c).append("\" must be escaped in a class"));
     if (peek(1) == c && double_punctuator_characters.find(c) != std::string_view::npos)
         return error("reserved double punctuator in a class");
     return next_code_point();

@@ -116,7 +116,7 @@ std::string generate_pattern_string(const std::vector<Part>& parts, const Patter
             if (part.modifier == PartModifier::none) {
                 result += escape_pattern_string(part.value);
             } else {
-                result += "{" + escape_pattern_string(part.value) + "}";
+                result.append("{").append(escape_pattern_string(part.value)).append("}");
                 result += modifier;
             }
             continue;
