@@ -1,6 +1,7 @@
 // What the backend asks before it lets a page use an engine feature that no command carries.
 
 #include "app_state.hpp"
+#include "caller_origin.hpp"
 
 namespace skiff::detail {
 
@@ -8,12 +9,9 @@ bool AppState::page_may_call(const std::string& label, std::string_view page_url
                              std::string_view command) const {
     if (!authority)
         return false;
-    auto url = Url::parse(page_url);
-    if (!url)
-        return false;
-    // As for commands: the shell's own pages are local, every other page is remote.
-    auto origin = url->scheme() == "skiff" ? acl::Origin::local() : acl::Origin::remote(*url);
-    return acl::check_command(*authority, command, label, label, origin).has_value();
+    // The page counts as the caller it would be for a command.
+    auto origin = caller_origin(page_url);
+    return origin && acl::check_command(*authority, command, label, label, *origin).has_value();
 }
 
 } // namespace skiff::detail
