@@ -142,28 +142,30 @@ class X:
             self.key_up(key)
 
     @contextlib.contextmanager
+    def _focused_xev(self, title: str, geometry: str, *options: str, stdout=None):
+        """A small xev window of its own, mapped and holding the focus for the block."""
+        xev = subprocess.Popen(["xev", *options, "-name", title, "-geometry", geometry],
+                               env=self.env, stdout=stdout or subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+        try:
+            window = Window(self, wait_until(lambda: self.search("--name", title),
+                                             f"the window {title}")[0])
+            wait_until(window.is_viewable, f"the window {title} to be mapped")
+            window.activate()
+            wait_until(lambda: self.active_window() == window.id, f"{title} to have the focus")
+            yield window
+        finally:
+            xev.terminate()
+            xev.wait(10)
+
     def focus_elsewhere(self):
         """Gives the focus to a small window of its own for the block. The window manager keeps
         a full-screen window above the panel only while it has the focus."""
-        title = "e2e-focus-taker"
-        taker = subprocess.Popen(["xev", "-name", title, "-geometry", "60x60+1700+900"],
-                                 env=self.env, stdout=subprocess.DEVNULL,
-                                 stderr=subprocess.DEVNULL)
-        try:
-            window = Window(self, wait_until(lambda: self.search("--name", title),
-                                             "the focus taker's window")[0])
-            wait_until(window.is_viewable, "the focus taker's window to be mapped")
-            window.activate()
-            wait_until(lambda: self.active_window() == window.id, "the focus taker to be active")
-            yield window
-        finally:
-            taker.terminate()
-            taker.wait(10)
+        return self._focused_xev("e2e-focus-taker", "60x60+1700+900")
 
     def presses_while_held(self, key: str, seconds: float) -> int:
         """How many key presses the X server sends to a window of its own (xev's) while `key`
         is held for `seconds`: more than one when the server auto-repeats held keys."""
-        title = "e2e-key-repeat-probe"
         with tempfile.TemporaryDirectory() as folder:
             path = f"{folder}/xev.out"
 
@@ -171,25 +173,15 @@ class X:
                 with open(path, encoding="utf-8", errors="replace") as output:
                     return sum(1 for line in output if line.startswith(kind))
 
-            with open(path, "w") as output:
-                xev = subprocess.Popen(["xev", "-event", "keyboard", "-name", title,
-                                        "-geometry", "120x120+900+500"],
-                                       env=self.env, stdout=output, stderr=subprocess.DEVNULL)
-            try:
-                probe = Window(self, wait_until(lambda: self.search("--name", title),
-                                                "the key-repeat probe's window")[0])
-                wait_until(probe.is_viewable, "the key-repeat probe's window to be mapped")
-                probe.activate()
-                wait_until(lambda: self.active_window() == probe.id, "the probe to have the focus")
+            with open(path, "w") as output, self._focused_xev(
+                    "e2e-key-repeat-probe", "120x120+900+500", "-event", "keyboard",
+                    stdout=output):
                 with self.held(key):
                     time.sleep(seconds)  # holding the key is the point here, not a wait
                 # Each repeat comes as a release and a press; the last release is the real one.
                 wait_until(lambda: 0 < lines("KeyPress event") == lines("KeyRelease event"),
                            "the probe to print the key's last release")
                 return lines("KeyPress event")
-            finally:
-                xev.terminate()
-                xev.wait(10)
 
     def type_text(self, text: str) -> None:
         self.run("xdotool", "type", "--delay", "20", text)
